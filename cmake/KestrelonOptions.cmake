@@ -1,0 +1,16 @@
+# Warnings as errors for our own code; sanitizers for the whole build when asked.
+add_library(kestrelon_warnings INTERFACE)
+target_compile_options(kestrelon_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Werror -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+  -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+
+if(KESTRELON_SANITIZE)
+  add_compile_options(-fsanitize=${KESTRELON_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${KESTRELON_SANITIZE})
+endif()
+
+# Globs every source of a module folder, so that adding a file needs no edit here.
+function(kestrelon_sources out dir)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,2 @@
+# The release-like tree the app, the CLI, the benchmarks and the display tests use.
+./scripts/build build

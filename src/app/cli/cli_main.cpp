@@ -1,0 +1,45 @@
+#include "app/cli/cli_verbs.h"
+
+#include "core/json.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kestrelon::cli {
+
+int usage_error(std::string_view text) {
+    std::string line = Json(std::string(text)).dump();
+    std::printf("%s\n", line.c_str());
+    return 2;
+}
+
+namespace {
+
+struct Verb {
+    std::string_view name;
+    int (*run)(Arguments);
+};
+
+constexpr std::array kVerbs{
+    Verb{"invoke", run_invoke},
+    Verb{"bindings", run_bindings},
+    Verb{"simulate", run_simulate},
+    Verb{"window-context", run_window_context},
+};
+
+} // namespace
+} // namespace kestrelon::cli
+
+int main(int argc, char** argv) {
+    using namespace kestrelon::cli;
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (arguments.empty())
+        return usage_error("Usage: kestrelon-cli invoke|bindings|simulate|window-context ...");
+    for (const Verb& verb : kVerbs) {
+        if (verb.name == arguments.front())
+            return verb.run(Arguments(arguments).subspan(1));
+    }
+    return usage_error("Unknown verb: " + std::string(arguments.front()));
+}

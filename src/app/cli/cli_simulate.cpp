@@ -1,0 +1,8 @@
+#include "app/cli/cli_verbs.h"
+
+namespace kestrelon::cli {
+
+// FIXME: not built yet; answers a usage error.
+int run_simulate(Arguments) { return usage_error("This verb is not available yet"); }
+
+} // namespace kestrelon::cli

@@ -1,0 +1,40 @@
+#pragma once
+
+// Where synthetic input goes: the platform's input queue (XTest on X11) or a
+// recorder in tests. A sink is what "creating the synthesiser" opens; the
+// factory's failure is the synthesiser being unavailable.
+
+#include "core/input/input_event.h"
+#include "core/result.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace kestrelon {
+
+// The key that produces a character on the current keyboard layout, like
+// VkKeyScanW: its virtual-key code, its scan code and whether Shift is needed.
+struct LayoutKey {
+    std::uint16_t virtual_key = 0;
+    std::uint16_t scan_code = 0;
+    bool needs_shift = false;
+};
+
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+
+    // Sends the events in order as one batch (one SendInput call). The error
+    // is the platform's own one-line description.
+    virtual Status send(std::span<const InputEvent> events) = 0;
+
+    // The layout key for a character, or nullopt when no key produces it.
+    virtual std::optional<LayoutKey> layout_key_for(char32_t character) = 0;
+};
+
+// Creates a sink; an error means input synthesis is unavailable right now.
+using InputSinkFactory = std::function<Result<std::unique_ptr<InputSink>>()>;
+
+} // namespace kestrelon

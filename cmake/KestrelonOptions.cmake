@@ -1,7 +1,11 @@
 # Warnings as errors for our own code; sanitizers for the whole build when asked.
+option(KESTRELON_WERROR "Treat warnings as errors" ON)
 add_library(kestrelon_warnings INTERFACE)
+if(KESTRELON_WERROR)
+  target_compile_options(kestrelon_warnings INTERFACE -Werror)
+endif()
 target_compile_options(kestrelon_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Werror -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
   -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
 
 if(KESTRELON_SANITIZE)
@@ -14,3 +18,9 @@ function(kestrelon_sources out dir)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # libstdc++ 12 offers <expected> only above the concepts level clang 16
+  # implements but does not advertise; the fuzz build is the only clang build.
+  add_compile_options(-D__cpp_concepts=202002L -Wno-macro-redefined)
+endif()

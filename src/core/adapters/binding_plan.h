@@ -1,0 +1,40 @@
+#pragma once
+
+// The per-tool binding planners and strippers. A planner reads a tool's
+// configuration bytes (empty when the file is absent) and yields the new
+// content with the adapter's bindings added, the preview lines and the
+// conflict lines; with conflicts the content is the input unchanged. A
+// stripper takes the adapter's bindings out of the current content again,
+// keeping every binding the earlier (pre-install) content already had.
+
+#include "core/result.h"
+#include "core/vocabulary.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrelon {
+
+struct BindingPlan {
+    std::string content;
+    std::vector<std::string> preview;
+    std::vector<std::string> conflicts;
+};
+
+Result<BindingPlan> plan_claude_bindings(std::string_view content);
+Result<std::string> strip_claude_bindings(std::string_view earlier, std::string_view current);
+
+Result<BindingPlan> plan_gemini_bindings(std::string_view content);
+Result<std::string> strip_gemini_bindings(std::string_view earlier, std::string_view current);
+
+Result<BindingPlan> plan_codex_bindings(std::string_view content);
+Result<std::string> strip_codex_bindings(std::string_view earlier, std::string_view current);
+
+// Dispatch by profile; `terminal` fails with
+// "Terminal uses native bindings and has no adapter".
+Result<BindingPlan> plan_bindings(Profile profile, std::string_view content);
+Result<std::string> strip_installed_bindings(Profile profile, std::string_view earlier,
+                                             std::string_view current);
+
+} // namespace kestrelon

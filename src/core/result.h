@@ -9,8 +9,7 @@
 
 namespace kestrelon {
 
-template <typename T>
-using Result = std::expected<T, std::string>;
+template <typename T> using Result = std::expected<T, std::string>;
 
 using Status = std::expected<void, std::string>;
 

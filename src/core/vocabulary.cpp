@@ -11,9 +11,8 @@ constexpr std::array<std::string_view, 2> kAdapterModeIds{"native", "optimized"}
 constexpr std::array<std::string_view, 2> kLayerIds{"base", "command"};
 
 constexpr std::array<std::string_view, kControllerButtonCount> kButtonNames{
-    "south",      "east",        "north",  "west",  "left_shoulder", "right_shoulder",
-    "left_stick", "right_stick", "select", "start", "dpad_up",       "dpad_down",
-    "dpad_left",  "dpad_right",
+    "south",       "east",   "north", "west",    "left_shoulder", "right_shoulder", "left_stick",
+    "right_stick", "select", "start", "dpad_up", "dpad_down",     "dpad_left",      "dpad_right",
 };
 
 constexpr std::array<std::string_view, kControllerAxisCount> kAxisNames{
@@ -21,19 +20,33 @@ constexpr std::array<std::string_view, kControllerAxisCount> kAxisNames{
 };
 
 constexpr std::array<std::string_view, kEngineInputCount> kEngineInputNames{
-    "south",       "east",          "north",           "west",           "left_shoulder",
-    "right_shoulder", "left_trigger", "left_stick",    "right_stick",    "start",
-    "select",      "dpad_up",       "dpad_down",       "dpad_left",      "dpad_right",
-    "left_stick_up", "left_stick_down", "left_stick_left", "left_stick_right",
+    "south",
+    "east",
+    "north",
+    "west",
+    "left_shoulder",
+    "right_shoulder",
+    "left_trigger",
+    "left_stick",
+    "right_stick",
+    "start",
+    "select",
+    "dpad_up",
+    "dpad_down",
+    "dpad_left",
+    "dpad_right",
+    "left_stick_up",
+    "left_stick_down",
+    "left_stick_left",
+    "left_stick_right",
 };
 
 constexpr std::array<std::string_view, kSemanticActionCount> kActionNames{
-    "layer_shift", "submit",         "correct",      "interrupt",    "advance",
-    "newline",     "dismiss",        "safe_recovery", "permission_mode", "cursor_up",
-    "cursor_down", "cursor_left",    "cursor_right", "word_left",    "word_right",
-    "line_start",  "line_end",       "previous",     "next",         "page_up",
-    "page_down",   "activity",       "background",   "review",       "details",
-    "command_menu", "profile_picker", "context",     "shell_mode",
+    "layer_shift",  "submit",        "correct",         "interrupt",  "advance",     "newline",
+    "dismiss",      "safe_recovery", "permission_mode", "cursor_up",  "cursor_down", "cursor_left",
+    "cursor_right", "word_left",     "word_right",      "line_start", "line_end",    "previous",
+    "next",         "page_up",       "page_down",       "activity",   "background",  "review",
+    "details",      "command_menu",  "profile_picker",  "context",    "shell_mode",
 };
 
 struct LayerPair {
@@ -80,14 +93,30 @@ std::string_view name_of(const std::array<std::string_view, N>& names, Enum valu
 
 } // namespace
 
-std::string_view to_string(Profile profile) { return name_of(kProfileIds, profile); }
-std::string_view to_string(TerminalVariant variant) { return name_of(kVariantIds, variant); }
-std::string_view to_string(AdapterMode mode) { return name_of(kAdapterModeIds, mode); }
-std::string_view to_string(Layer layer) { return name_of(kLayerIds, layer); }
-std::string_view to_string(ControllerButton button) { return name_of(kButtonNames, button); }
-std::string_view to_string(ControllerAxis axis) { return name_of(kAxisNames, axis); }
-std::string_view to_string(EngineInput input) { return name_of(kEngineInputNames, input); }
-std::string_view to_string(SemanticAction action) { return name_of(kActionNames, action); }
+std::string_view to_string(Profile profile) {
+    return name_of(kProfileIds, profile);
+}
+std::string_view to_string(TerminalVariant variant) {
+    return name_of(kVariantIds, variant);
+}
+std::string_view to_string(AdapterMode mode) {
+    return name_of(kAdapterModeIds, mode);
+}
+std::string_view to_string(Layer layer) {
+    return name_of(kLayerIds, layer);
+}
+std::string_view to_string(ControllerButton button) {
+    return name_of(kButtonNames, button);
+}
+std::string_view to_string(ControllerAxis axis) {
+    return name_of(kAxisNames, axis);
+}
+std::string_view to_string(EngineInput input) {
+    return name_of(kEngineInputNames, input);
+}
+std::string_view to_string(SemanticAction action) {
+    return name_of(kActionNames, action);
+}
 
 std::optional<Profile> parse_profile(std::string_view id) {
     return parse_exact<Profile>(kProfileIds, id);

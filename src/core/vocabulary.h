@@ -46,7 +46,14 @@ enum class ControllerButton : std::uint8_t {
 inline constexpr std::size_t kControllerButtonCount = 14;
 
 // Keys of the `axes` object of the controller-state record.
-enum class ControllerAxis : std::uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
+enum class ControllerAxis : std::uint8_t {
+    LeftX,
+    LeftY,
+    RightX,
+    RightY,
+    LeftTrigger,
+    RightTrigger
+};
 inline constexpr std::size_t kControllerAxisCount = 6;
 
 // The 19 digital inputs the engine derives from the controller, in the order
@@ -126,12 +133,18 @@ std::optional<EngineInput> parse_engine_input(std::string_view name);
 std::optional<SemanticAction> parse_semantic_action(std::string_view name);
 
 // claude, gemini and codex: the profiles that can have a tool adapter.
-constexpr bool is_tool_profile(Profile profile) { return profile != Profile::Terminal; }
+constexpr bool is_tool_profile(Profile profile) {
+    return profile != Profile::Terminal;
+}
 
-constexpr std::size_t index_of(EngineInput input) { return static_cast<std::size_t>(input); }
+constexpr std::size_t index_of(EngineInput input) {
+    return static_cast<std::size_t>(input);
+}
 
 // The d-pad and left-stick directions (inputs 11 to 18) auto-repeat while held.
-constexpr bool auto_repeats(EngineInput input) { return index_of(input) >= 11; }
+constexpr bool auto_repeats(EngineInput input) {
+    return index_of(input) >= 11;
+}
 
 // The fixed default binding: the action an input fires in a layer. The
 // layer-shift input yields `layer_shift` in both layers and never fires.

@@ -83,8 +83,15 @@ public:
 class FixedClock final : public EpochClock {
 public:
     Result<std::uint64_t> now = 1'700'000'000'123ULL;
+    // Called whenever the time is taken: the moment an operation has planned
+    // and is about to write.
+    std::function<void()> when_read;
 
-    Result<std::uint64_t> milliseconds_since_epoch() override { return now; }
+    Result<std::uint64_t> milliseconds_since_epoch() override {
+        if (when_read)
+            when_read();
+        return now;
+    }
 };
 
 struct FakeAdapterServices {

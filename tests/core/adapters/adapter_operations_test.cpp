@@ -350,5 +350,27 @@ TEST_F(AdapterOperations, RepairRollsBackWhenTheManifestCannotBeWritten) {
     EXPECT_EQ(files.at(kManifest), old_manifest);
 }
 
+TEST_F(AdapterOperations, BackupWithinTheSameSecond) {
+    // Install, restore and install again within one second: the same name,
+    // holding the same bytes, is simply replaced.
+    install_over(kUserFile);
+    ASSERT_TRUE(restore());
+    ASSERT_TRUE(install());
+    EXPECT_EQ(files.at(kBackup), kUserFile);
+    EXPECT_EQ(manifest().backup_path, kBackup);
+
+    // An install interrupted before its manifest leaves the planned file and a
+    // backup of the user's file; installing again in the same second must not
+    // overwrite that backup with the planned bytes.
+    ASSERT_TRUE(restore());
+    const std::string planned = plan_claude_bindings(kUserFile)->content;
+    files[kConfig] = planned;
+    ASSERT_TRUE(install());
+    EXPECT_EQ(files.at(kBackup), kUserFile);
+    const std::string numbered = std::string(kBackup) + "-2";
+    EXPECT_EQ(files.at(numbered), planned);
+    EXPECT_EQ(manifest().backup_path, numbered);
+}
+
 } // namespace
 } // namespace kestrelon

@@ -39,17 +39,27 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
     return length;
 }
 
-// "'x'" for a printable character, "U+0007" for the others.
+char32_t decode_code_point(std::string_view text, std::size_t at) {
+    const std::size_t length = utf8_sequence_length(text, at);
+    const auto byte = [&](std::size_t i) {
+        return static_cast<unsigned char>(text[at + i]);
+    };
+    if (length <= 1)
+        return byte(0);
+    char32_t code_point = byte(0) & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i)
+        code_point = (code_point << 6) | (byte(i) & 0x3F);
+    return code_point;
+}
+
+// "'x'" for a printable ASCII character, "U+00E9" for any other.
 std::string describe_character(std::string_view text, std::size_t at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte >= 0x80)
-        return "'" + std::string(text.substr(at, utf8_sequence_length(text, at))) + "'";
-    if (byte < 0x20 || byte == 0x7F) {
-        char code[8];
-        std::snprintf(code, sizeof code, "U+%04X", byte);
-        return code;
-    }
-    return std::string("'") + static_cast<char>(byte) + "'";
+    const char32_t code_point = decode_code_point(text, at);
+    if (code_point >= 0x20 && code_point < 0x7F)
+        return std::string("'") + static_cast<char>(code_point) + "'";
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(code_point));
+    return code;
 }
 
 struct Scanned {
@@ -222,8 +232,9 @@ private:
                 valid = digits(is_digit);
             }
         }
-        // "01", "1x", "0x1.5" or "1." must not split into several tokens.
-        if (!valid || is_word_part(at_or_nul(end)) || at_or_nul(end) == '.')
+        // "01", "1x", "0x1.5", "1." or "1+2" must not split into several tokens.
+        const char next = at_or_nul(end);
+        if (!valid || is_word_part(next) || next == '.' || next == '+' || next == '-')
             return fail(jsonc_error_at(text_, at, "Invalid number"));
         return Scanned{JsoncTokenKind::Number, end - at};
     }

@@ -282,24 +282,9 @@ struct Span {
     std::size_t stop; // one past the last
 };
 
-// An element inside a line, followed by its comma: "a, " goes from "[a, b]".
-Span inline_span_with_comma(const Children& children, std::size_t element, std::size_t comma) {
-    Span span{element, comma + 1};
-    while (span.stop < children.size() && is_whitespace(children[span.stop]))
-        ++span.stop;
-    const std::size_t before = previous_significant(children, element);
-    const bool separated_before = before == 0 || is_token(children[before], JsoncTokenKind::Comma);
-    if (span.stop == comma + 1 && separated_before) {
-        while (span.first > 0 && is_whitespace(children[span.first - 1]))
-            --span.first;
-    }
-    return span;
-}
-
-// An element without a comma after it: the white space and line breaks before
-// it go too, except a line break that ends a line comment.
-Span inline_span_without_comma(const Children& children, std::size_t element) {
-    Span span{element, element + 1};
+// Widens `span` over the white space and line breaks before it, keeping a
+// line break that ends a line comment.
+void take_blank_before(const Children& children, Span& span) {
     while (span.first > 0) {
         const JsoncChild& previous = children[span.first - 1];
         if (!is_whitespace(previous) && !is_newline(previous))
@@ -309,6 +294,32 @@ Span inline_span_without_comma(const Children& children, std::size_t element) {
             break;
         --span.first;
     }
+}
+
+// An element that shares a line with something else, followed by its comma.
+// After another element's comma it goes with the blank before it (" b," from
+// "[a, b, c]"), which is how it was appended; first in the array, with the
+// white space after it ("a, " from "[a, b]").
+Span inline_span_with_comma(const Children& children, std::size_t element, std::size_t comma) {
+    Span span{element, comma + 1};
+    const std::size_t before = previous_significant(children, element);
+    if (is_token(children[before], JsoncTokenKind::Comma)) {
+        take_blank_before(children, span);
+        return span;
+    }
+    while (span.stop < children.size() && is_whitespace(children[span.stop]))
+        ++span.stop;
+    if (span.stop == comma + 1 && before == 0) {
+        while (span.first > 0 && is_whitespace(children[span.first - 1]))
+            --span.first;
+    }
+    return span;
+}
+
+// An element without a comma after it goes with the blank before it.
+Span inline_span_without_comma(const Children& children, std::size_t element) {
+    Span span{element, element + 1};
+    take_blank_before(children, span);
     return span;
 }
 
@@ -373,7 +384,7 @@ Status remove_array_element(JsoncNode& array, std::size_t index) {
     const std::optional<std::size_t> line_end = own_line_end(children, end);
     Span span{};
     if (line_start && line_end)
-        span = {*line_start, *line_end + 1};
+        span = {*line_start - 1, *line_end}; // from the line break before to the one after
     else if (comma_after)
         span = inline_span_with_comma(children, element, after);
     else

@@ -36,9 +36,8 @@ struct JsoncNode;
 // One child of a node or of the document: a token or a node.
 class JsoncChild {
 public:
-    JsoncChild(JsoncToken token) : token_(std::move(token)) {}
-    JsoncChild(std::unique_ptr<JsoncNode> node)
-        : token_{JsoncTokenKind::Whitespace, {}}, node_(std::move(node)) {}
+    JsoncChild(JsoncToken token);
+    JsoncChild(std::unique_ptr<JsoncNode> node);
 
     const JsoncToken* token() const { return node_ ? nullptr : &token_; }
     JsoncNode* node() const { return node_.get(); }
@@ -63,6 +62,12 @@ struct JsoncNode {
     // bracket.
     const JsoncToken& first_token() const;
 };
+
+// Defined once JsoncNode is complete, as the unique_ptr needs it.
+inline JsoncChild::JsoncChild(JsoncToken token) : token_(std::move(token)) {}
+
+inline JsoncChild::JsoncChild(std::unique_ptr<JsoncNode> node)
+    : token_{JsoncTokenKind::Whitespace, {}}, node_(std::move(node)) {}
 
 inline const JsoncToken* token_of(const JsoncChild& child) {
     return child.token();

@@ -1,0 +1,227 @@
+#include "core/adapters/binding_plan.h"
+
+#include "core/text/jsonc_document.h"
+#include "core/text/jsonc_value.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kestrelon {
+namespace {
+
+const std::vector<std::string> kAllPreview = {
+    "f13 → input.newline",         "f14 → app.showFullTodos",    "f15 → app.showMoreLines",
+    "f16 → background.toggleList", "f17 → app.showErrorDetails", "f18 → app.cycleApprovalMode",
+};
+
+std::string golden(const std::string& name) {
+    const auto path =
+        std::filesystem::path(KESTRELON_SOURCE_DIR) / "tests/data/adapters/gemini" / name;
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file) << path;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// The root array's elements as plain values.
+std::vector<Json> elements_of(const std::string& text) {
+    Result<JsoncDocument> document = JsoncDocument::parse(text);
+    EXPECT_TRUE(document) << document.error();
+    std::vector<Json> values;
+    if (document && document->root()) {
+        for (const JsoncNode* element : document->root()->nodes())
+            values.push_back(jsonc_to_json(*element));
+    }
+    return values;
+}
+
+Json binding(const char* key, const char* command) {
+    return {{"command", command}, {"key", key}};
+}
+
+TEST(GeminiBindings, PlansTheWholeTableForAMissingOrBlankFile) {
+    for (const std::string content : {"", " \n\t\r\n"}) {
+        Result<BindingPlan> plan = plan_gemini_bindings(content);
+        ASSERT_TRUE(plan) << plan.error();
+        EXPECT_EQ(plan->content, golden("fresh.planned.json"));
+        EXPECT_EQ(plan->preview, kAllPreview);
+        EXPECT_TRUE(plan->conflicts.empty());
+        EXPECT_EQ(
+            elements_of(plan->content),
+            (std::vector<Json>{
+                binding("f13", "input.newline"), binding("f14", "app.showFullTodos"),
+                binding("f15", "app.showMoreLines"), binding("f16", "background.toggleList"),
+                binding("f17", "app.showErrorDetails"), binding("f18", "app.cycleApprovalMode")}));
+    }
+}
+
+// The user's text stays as it was; the bindings follow the last element in
+// the file's own layout, and stripping gives the file back byte for byte.
+TEST(GeminiBindings, PlansIntoExistingFilesAndStripsBackExactly) {
+    for (const std::string name : {"commented", "one_line", "with_f14"}) {
+        const std::string original = golden(name + ".json");
+        Result<BindingPlan> plan = plan_gemini_bindings(original);
+        ASSERT_TRUE(plan) << name << ": " << plan.error();
+        EXPECT_EQ(plan->content, golden(name + ".planned.json")) << name;
+        EXPECT_EQ(plan->preview, kAllPreview) << name;
+        EXPECT_TRUE(plan->conflicts.empty()) << name;
+
+        Result<std::string> stripped = strip_gemini_bindings(original, plan->content);
+        ASSERT_TRUE(stripped) << name << ": " << stripped.error();
+        EXPECT_EQ(*stripped, original) << name;
+    }
+}
+
+TEST(GeminiBindings, ConflictsLeaveTheContentUnchanged) {
+    struct Case {
+        const char* desc;
+        std::string content;
+        std::vector<std::string> conflicts;
+        std::vector<std::string> preview;
+    };
+    const auto preview_without = [](std::initializer_list<std::size_t> rows) {
+        std::vector<std::string> lines;
+        for (std::size_t row = 0; row < kAllPreview.size(); ++row) {
+            if (std::find(rows.begin(), rows.end(), row) == rows.end())
+                lines.push_back(kAllPreview[row]);
+        }
+        return lines;
+    };
+    const Case cases[] = {
+        {"f15 bound to another command",
+         "[\n  {\"key\": \"f15\", \"command\": \"app.toggleMarkdown\"}\n]",
+         {"f15 is already bound to app.toggleMarkdown in Gemini"},
+         preview_without({2})},
+        {"command that is a number",
+         "[{key: 'f13', command: 7}]",
+         {"f13 is already bound to an unknown command in Gemini"},
+         preview_without({0})},
+        {"command missing",
+         "[{\"key\": \"f18\"}]",
+         {"f18 is already bound to an unknown command in Gemini"},
+         preview_without({5})},
+        {"one line per row, in table order",
+         "[{\"key\": \"f16\", \"command\": \"a\"}, {\"key\": \"f13\", \"command\": \"b\"},"
+         " {\"key\": \"f16\", \"command\": \"c\"}]",
+         {"f13 is already bound to b in Gemini", "f16 is already bound to a in Gemini"},
+         preview_without({0, 3})},
+        {"a matching element does not excuse another binding of the key",
+         "[{\"key\": \"f14\", \"command\": \"app.showFullTodos\"},"
+         " {\"key\": \"f14\", \"command\": \"other\"}]",
+         {"f14 is already bound to other in Gemini"},
+         preview_without({1})},
+    };
+    for (const Case& c : cases) {
+        Result<BindingPlan> plan = plan_gemini_bindings(c.content);
+        ASSERT_TRUE(plan) << c.desc << ": " << plan.error();
+        EXPECT_EQ(plan->conflicts, c.conflicts) << c.desc;
+        EXPECT_EQ(plan->preview, c.preview) << c.desc;
+        EXPECT_EQ(plan->content, c.content) << c.desc;
+    }
+}
+
+TEST(GeminiBindings, ComparesKeysAndCommandsExactly) {
+    // F13 in capitals is another key; an element equal to a row is not duplicated.
+    const std::string content = "[\n  {\"key\": \"F13\", \"command\": \"input.newline\"},\n"
+                                "  {\"command\": \"app.showMoreLines\", \"key\": \"f15\", "
+                                "\"when\": \"always\"}\n]";
+    Result<BindingPlan> plan = plan_gemini_bindings(content);
+    ASSERT_TRUE(plan) << plan.error();
+    EXPECT_TRUE(plan->conflicts.empty());
+    EXPECT_EQ(plan->preview, kAllPreview);
+    const std::vector<Json> elements = elements_of(plan->content);
+    ASSERT_EQ(elements.size(), 7u);
+    EXPECT_EQ(elements[2], binding("f13", "input.newline"));
+    for (const Json& element : elements)
+        EXPECT_NE(element, binding("f15", "app.showMoreLines"));
+
+    // Planning over its own result adds nothing.
+    Result<BindingPlan> again = plan_gemini_bindings(plan->content);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->content, plan->content);
+    EXPECT_EQ(again->preview, kAllPreview);
+    EXPECT_TRUE(again->conflicts.empty());
+}
+
+TEST(GeminiBindings, PlanningReportsUnusableFiles) {
+    struct Case {
+        const char* desc;
+        std::string content;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"not UTF-8", "[\"\xFF\"]",
+         "Gemini keybindings are not UTF-8: invalid utf-8 sequence of 1 bytes from index 2"},
+        {"not JSONC", "[{\"key\" \"f13\"}]",
+         "Gemini keybindings are not valid JSONC: Expected ':' after the property name but found "
+         "a string at line 1, column 9"},
+        {"unterminated", "[\n  {\"key\": \"f1\",",
+         "Gemini keybindings are not valid JSONC: Expected a property name or '}' but found the "
+         "end of the input at line 2, column 16"},
+        {"root is an object", "{\"key\": \"f13\"}", "Gemini keybindings must be a JSONC array"},
+        {"root is a string", "'f13'", "Gemini keybindings must be a JSONC array"},
+        {"only a comment", "// nothing here\n", "Gemini keybindings must be a JSONC array"},
+    };
+    for (const Case& c : cases) {
+        Result<BindingPlan> plan = plan_gemini_bindings(c.content);
+        ASSERT_FALSE(plan) << c.desc;
+        EXPECT_EQ(plan.error(), c.want) << c.desc;
+    }
+}
+
+TEST(GeminiBindings, StripKeepsUserEditsAndEarlierBindings) {
+    // The user rebound f15 and added bindings after the install.
+    Result<std::string> drifted =
+        strip_gemini_bindings(golden("commented.json"), golden("drifted.json"));
+    ASSERT_TRUE(drifted) << drifted.error();
+    EXPECT_EQ(*drifted, golden("drifted.stripped.json"));
+
+    // f14 was the user's before the install: it stays, the other five go.
+    Result<std::string> kept =
+        strip_gemini_bindings(golden("with_f14.json"), golden("with_f14.planned.json"));
+    ASSERT_TRUE(kept) << kept.error();
+    EXPECT_EQ(*kept, golden("with_f14.json"));
+
+    // Without earlier content (or with one that is not an array) all six go.
+    for (const std::string earlier : {"", "  \n", "{\"f14\": 1}", "// none"}) {
+        Result<std::string> all = strip_gemini_bindings(earlier, golden("with_f14.planned.json"));
+        ASSERT_TRUE(all) << all.error();
+        EXPECT_EQ(*all, "[]\n") << earlier;
+    }
+}
+
+TEST(GeminiBindings, StrippingReportsUnusableFiles) {
+    struct Case {
+        const char* desc;
+        std::string earlier;
+        std::string current;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"earlier not UTF-8", "\xC3", "[]",
+         "Original Gemini keybindings are not UTF-8: invalid utf-8 sequence of 1 bytes from "
+         "index 0"},
+        {"earlier not JSONC", "[,]", "[]",
+         "Original Gemini keybindings are not valid JSONC: Expected a value or ']' but found ',' "
+         "at line 1, column 2"},
+        {"current not UTF-8", "", "[\"\xC3\"]",
+         "Gemini keybindings are not UTF-8: invalid utf-8 sequence of 1 bytes from index 2"},
+        {"current not JSONC", "", "[1,,]",
+         "Gemini keybindings are not valid JSONC: Expected a value or ']' but found ',' at line "
+         "1, column 4"},
+        {"current empty", "", "", "Gemini keybindings must be a JSONC array"},
+        {"current an object", "", "{}", "Gemini keybindings must be a JSONC array"},
+    };
+    for (const Case& c : cases) {
+        Result<std::string> stripped = strip_gemini_bindings(c.earlier, c.current);
+        ASSERT_FALSE(stripped) << c.desc;
+        EXPECT_EQ(stripped.error(), c.want) << c.desc;
+    }
+}
+
+} // namespace
+} // namespace kestrelon

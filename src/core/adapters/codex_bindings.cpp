@@ -55,41 +55,18 @@ bool entry_matches(const TomlDocument& document, const CodexBinding& binding) {
     return node && value_matches(*node, binding.key);
 }
 
-// White space in the sense of "nothing written yet".
-bool is_blank_text(std::string_view text) {
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const unsigned char c = static_cast<unsigned char>(rest.front());
-        if (c == ' ' || (c >= '\t' && c <= '\r')) {
-            rest.remove_prefix(1);
-            continue;
-        }
-        static constexpr std::array<std::string_view, 19> kUnicodeSpaces{
-            "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
-            "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A",
-            "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
-        auto found = std::ranges::find_if(
-            kUnicodeSpaces, [&](std::string_view space) { return rest.starts_with(space); });
-        if (found == kUnicodeSpaces.end())
-            return false;
-        rest.remove_prefix(found->size());
-    }
-    return true;
-}
-
-// Reads a configuration: UTF-8 first, then TOML. Blank content that the
-// parser would refuse (a form feed, say) counts as an empty document.
-Result<TomlDocument> read_codex_document(std::string_view content, bool blank_is_empty,
-                                         std::string_view utf8_prefix,
+// Reads a configuration: UTF-8 first, then TOML. Empty or blank text is
+// an empty document already; text made only of characters that TOML does
+// not count as white space (a form feed, say) is refused as invalid rather
+// than silently dropped from the user's file.
+Result<TomlDocument> read_codex_document(std::string_view content, std::string_view utf8_prefix,
                                          std::string_view toml_prefix) {
     if (auto error = utf8_error(content))
         return fail(std::string(utf8_prefix) + *error);
     auto document = TomlDocument::parse(std::string(content));
-    if (document)
-        return document;
-    if (blank_is_empty && is_blank_text(content))
-        return TomlDocument::parse("");
-    return fail(std::string(toml_prefix) + document.error());
+    if (!document)
+        return fail(std::string(toml_prefix) + document.error());
+    return document;
 }
 
 void collect_conflicts(const TomlDocument& document, const CodexBinding& binding,
@@ -134,8 +111,9 @@ Result<std::string> add_missing_bindings(TomlDocument document) {
 }
 
 // Tables the adapter created that are empty again once its entries are
-// gone: those the earlier content did not have at all (inline tables) or
-// did not have a header for (sections). Deepest first.
+// gone: inline tables for levels the earlier content lacked, and the header
+// it writes for a table the earlier content only named through sub-table
+// headers. Deepest first.
 std::optional<TomlTextEdit> next_pruning(const TomlDocument& earlier, const TomlDocument& current) {
     std::vector<std::vector<std::string>> paths;
     for (const CodexBinding& binding : kCodexBindings)
@@ -147,10 +125,11 @@ std::optional<TomlTextEdit> next_pruning(const TomlDocument& earlier, const Toml
         if (!node || !node->is_table())
             continue;
         const TomlTable& table = *node->table;
-        if (table.origin == TomlTable::Origin::inline_literal && table.entries.empty() &&
-            !earlier.find_table(path))
+        const TomlTable* before = earlier.find_table(path);
+        if (table.origin == TomlTable::Origin::inline_literal && table.entries.empty() && !before)
             return plan_entry_removal(current, node->site);
-        if (table.origin == TomlTable::Origin::header && !earlier.header_section(path)) {
+        if (table.origin == TomlTable::Origin::header && before &&
+            before->origin == TomlTable::Origin::implicit) {
             const TomlSection& section = current.source().sections[table.scope.section];
             if (section.entries.empty())
                 return plan_header_removal(current, *section.header);
@@ -170,7 +149,7 @@ Result<TomlDocument> reparse_stripped(std::string text) {
 
 Result<BindingPlan> plan_codex_bindings(std::string_view content) {
     auto document = TRY(read_codex_document(
-        content, true, "Codex config is not UTF-8: ", "Codex config is not valid TOML: "));
+        content, "Codex config is not UTF-8: ", "Codex config is not valid TOML: "));
     BindingPlan plan;
     for (const CodexBinding& binding : kCodexBindings) {
         const TomlNode* existing = document.find(entry_path(binding));
@@ -196,11 +175,10 @@ Result<BindingPlan> plan_codex_bindings(std::string_view content) {
 }
 
 Result<std::string> strip_codex_bindings(std::string_view earlier, std::string_view current) {
-    const auto original =
-        TRY(read_codex_document(earlier, true, "Original Codex config is not UTF-8: ",
-                                "Original Codex config is not valid TOML: "));
+    const auto original = TRY(read_codex_document(earlier, "Original Codex config is not UTF-8: ",
+                                                  "Original Codex config is not valid TOML: "));
     auto document = TRY(read_codex_document(
-        current, false, "Codex config is not UTF-8: ", "Codex config is not valid TOML: "));
+        current, "Codex config is not UTF-8: ", "Codex config is not valid TOML: "));
     for (const CodexBinding& binding : kCodexBindings) {
         if (entry_matches(original, binding))
             continue;

@@ -24,6 +24,20 @@ std::string_view line_text(std::string_view text, std::size_t number) {
     return line;
 }
 
+// The echoed source line must not carry control characters (a NUL would cut
+// the message short in C interfaces): each becomes U+FFFD.
+std::string printable(std::string_view line) {
+    std::string out;
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7F)
+            out += "\uFFFD";
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::string describe_parse_error(std::string_view text, const toml::parse_error& error) {
     const auto& where = error.source().begin;
     const std::string number = std::to_string(where.line);
@@ -32,7 +46,7 @@ std::string describe_parse_error(std::string_view text, const toml::parse_error&
     std::string out =
         "TOML parse error at line " + number + ", column " + std::to_string(where.column) + "\n";
     out += gutter + " |\n";
-    out += number + " | " + std::string(line_text(text, where.line)) + "\n";
+    out += number + " | " + printable(line_text(text, where.line)) + "\n";
     out += gutter + " | " + std::string(marker, ' ') + "^\n";
     out += error.description();
     return out;
@@ -232,14 +246,6 @@ const TomlTable* TomlDocument::find_table(std::span<const std::string> path) con
         return root_.get();
     const TomlNode* node = find(path);
     return node && node->is_table() ? node->table.get() : nullptr;
-}
-
-const TomlSection* TomlDocument::header_section(std::span<const std::string> path) const {
-    for (const TomlSection& section : source_->sections)
-        if (section.header && !section.header->array_of_tables &&
-            std::ranges::equal(section.header->key.segments, path))
-            return &section;
-    return nullptr;
 }
 
 std::string join_toml_path(std::span<const std::string> path) {

@@ -90,9 +90,6 @@ public:
     // The table at `path`; null when missing or not a table.
     const TomlTable* find_table(std::span<const std::string> path) const;
 
-    // The section whose header names exactly `path`, if any.
-    const TomlSection* header_section(std::span<const std::string> path) const;
-
 private:
     TomlDocument() = default;
 

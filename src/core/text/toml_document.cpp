@@ -203,6 +203,11 @@ Status check_toml(std::string_view text) {
     }
 }
 
+TomlNode::TomlNode() = default;
+TomlNode::TomlNode(TomlNode&&) noexcept = default;
+TomlNode& TomlNode::operator=(TomlNode&&) noexcept = default;
+TomlNode::~TomlNode() = default;
+
 const TomlNode* TomlTable::find(std::string_view name) const {
     auto it = std::ranges::find_if(entries, [&](const auto& entry) { return entry.first == name; });
     return it == entries.end() ? nullptr : &it->second;

@@ -48,6 +48,12 @@ struct TomlEntrySite {
 struct TomlTable;
 
 struct TomlNode {
+    // Defined where TomlTable is complete.
+    TomlNode();
+    TomlNode(TomlNode&&) noexcept;
+    TomlNode& operator=(TomlNode&&) noexcept;
+    ~TomlNode();
+
     enum class Kind { table, array_of_tables, string, array, other };
     Kind kind = Kind::other;
     const TomlValue* value = nullptr;               // the literal, for values and inline tables

@@ -348,6 +348,12 @@ private:
                 return text;
             }
             const char c = peek();
+            if (looking_at("\r\n")) {
+                // Line breaks read as LF, as the strict parser reads them.
+                text.push_back('\n');
+                pos_ += 2;
+                continue;
+            }
             if (quote == '"' && c == '\\') {
                 if (line_ending_backslash()) {
                     skip_multiline_space();

@@ -62,6 +62,7 @@ TEST(TomlDocument, DecodesKeysAndStrings) {
         {"spaced dots", "a . b\t. c = \"x\"", {"a", "b", "c"}, "x"},
         {"multi-line basic", "a = \"\"\"\nl1\n  l2 \\\n   l3\"\"\"", {"a"}, "l1\n  l2 l3"},
         {"multi-line quotes before the end", "a = \"\"\"x\"\"\"\"\"", {"a"}, "x\"\""},
+        {"multi-line CRLF reads as LF", "a = \"\"\"\r\nx\r\ny\"\"\"\r\n", {"a"}, "x\ny"},
         {"multi-line literal", "a = '''\n'x'\\n'''", {"a"}, "'x'\\n"},
         {"inline member", "t = { a.b = \"x\", c = [1, { d = 2 }] }", {"t", "a", "b"}, "x"},
         {"header then key", "[t . 'u']\nk = \"x\" # c", {"t", "u", "k"}, "x"},

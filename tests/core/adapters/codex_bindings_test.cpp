@@ -1,0 +1,277 @@
+#include "core/adapters/binding_plan.h"
+
+#include "core/text/utf8.h"
+
+#include <gtest/gtest.h>
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kestrelon {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Lines = std::vector<std::string>;
+
+const std::string kNewlinePreview = "tui.keymap.editor.insert_newline = \"f13\"";
+const std::string kTranscriptPreview = "tui.keymap.global.open_transcript = \"f15\"";
+const std::string kFresh = "tui = { keymap = { editor = { insert_newline = \"f13\" }, global = { "
+                           "open_transcript = \"f15\" } } }\n";
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<fs::path> toml_files(const fs::path& root) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.path().extension() == ".toml")
+            files.push_back(entry.path());
+    std::ranges::sort(files);
+    return files;
+}
+
+fs::path golden_dir() {
+    return fs::path(KESTRELON_SOURCE_DIR) / "tests/data/adapters/codex";
+}
+
+fs::path corpus_dir(const char* kind) {
+    return fs::path(KESTRELON_SHARED_DIR) / "conformance/toml-test" / kind;
+}
+
+TEST(CodexBindings, PlansTheEdgeCases) {
+    struct Case {
+        const char* desc;
+        std::string input;
+        std::string want_content;
+        Lines want_preview;
+        Lines want_conflicts;
+    };
+    const std::string conflicting = "[tui.keymap.editor]\ninsert_newline = \"enter\"\n";
+    const std::string twice_used =
+        "[tui.keymap.editor]\nscroll = \"f15\"\n"
+        "[tui.keymap.global]\npager = \"f15\"\nmore = [\"x\", \"f15\"]\n";
+    const std::string array_value = "tui.keymap.editor.insert_newline = [\"enter\", \"f13\"]\n";
+    const Case cases[] = {
+        {"no file", "", kFresh, {kNewlinePreview, kTranscriptPreview}, {}},
+        {"blank file keeps its bytes",
+         " \n\t\n",
+         " \n\t\n" + kFresh,
+         {kNewlinePreview, kTranscriptPreview},
+         {}},
+        {"row 1 bound to another key",
+         conflicting,
+         conflicting,
+         {kTranscriptPreview},
+         {"Codex tui.keymap.editor.insert_newline already has a different binding"}},
+        {"f15 used by one action in each context, in document order",
+         twice_used,
+         twice_used,
+         {kNewlinePreview, kTranscriptPreview},
+         {"f15 is already used by Codex tui.keymap.editor.scroll",
+          "f15 is already used by Codex tui.keymap.global.pager",
+          "f15 is already used by Codex tui.keymap.global.more"}},
+        {"an array holding the key matches",
+         array_value,
+         array_value + "tui.keymap.global = { open_transcript = \"f15\" }\n",
+         {kNewlinePreview, kTranscriptPreview},
+         {}},
+        {"both already installed", kFresh, kFresh, {kNewlinePreview, kTranscriptPreview}, {}},
+        {"non-table contexts are skipped in the conflict scan",
+         "tui.keymap.other = \"f13\"\n",
+         "tui.keymap.other = \"f13\"\ntui.keymap.editor = { insert_newline = \"f13\" }\n"
+         "tui.keymap.global = { open_transcript = \"f15\" }\n",
+         {kNewlinePreview, kTranscriptPreview},
+         {}},
+    };
+    for (const Case& c : cases) {
+        auto plan = plan_codex_bindings(c.input);
+        ASSERT_TRUE(plan) << c.desc << ": " << plan.error();
+        EXPECT_EQ(plan->content, c.want_content) << c.desc;
+        EXPECT_EQ(plan->preview, c.want_preview) << c.desc;
+        EXPECT_EQ(plan->conflicts, c.want_conflicts) << c.desc;
+    }
+}
+
+TEST(CodexBindings, PlanningFailures) {
+    struct Case {
+        const char* desc;
+        std::string input;
+        std::string want_error_prefix;
+    };
+    const Case cases[] = {
+        {"not UTF-8", "a = \"\xFF\"\n",
+         "Codex config is not UTF-8: invalid utf-8 sequence of 1 bytes from index 5"},
+        {"not TOML", "a = \n", "Codex config is not valid TOML: TOML parse error at line 1"},
+        {"a form feed is no TOML white space", "\f", "Codex config is not valid TOML: "},
+        {"tui is a string", "tui = \"x\"\n",
+         "Codex config has no place for tui.keymap.editor.insert_newline: `tui` is not a table"},
+        {"keymap is an array of tables", "[[tui.keymap]]\n",
+         "Codex config has no place for tui.keymap.editor.insert_newline: `tui.keymap` is an "
+         "array of tables"},
+        {"only the second context is unplaceable", "[tui.keymap]\nglobal = 1\n",
+         "Codex config has no place for tui.keymap.global.open_transcript: "
+         "`tui.keymap.global` is not a table"},
+    };
+    for (const Case& c : cases) {
+        auto plan = plan_codex_bindings(c.input);
+        ASSERT_FALSE(plan) << c.desc;
+        EXPECT_TRUE(plan.error().starts_with(c.want_error_prefix))
+            << c.desc << ": " << plan.error();
+    }
+}
+
+TEST(CodexBindings, StripsOnlyWhatTheAdapterAdded) {
+    struct Case {
+        const char* desc;
+        std::string earlier;
+        std::string current;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"fresh install", "", kFresh, ""},
+        {"a user binding added next to ours keeps its table", "",
+         "tui = { keymap = { editor = { insert_newline = \"f13\", mine = \"x\" }, global = { "
+         "open_transcript = \"f15\" } } }\n",
+         "tui = { keymap = { editor = { mine = \"x\" } } }\n"},
+        {"tables the earlier content had stay, even empty", "[tui.keymap.editor]\n",
+         "[tui.keymap.editor]\ninsert_newline = \"f13\"\n[tui.keymap]\n"
+         "global = { open_transcript = \"f15\" }\n",
+         "[tui.keymap.editor]\n"},
+        {"a header the user wrote stays", "tui.x = 1\n",
+         "tui.x = 1\n[tui.keymap]\n[tui.keymap.global]\nopen_transcript = \"f15\"\n",
+         "tui.x = 1\n[tui.keymap]\n[tui.keymap.global]\n"},
+        {"earlier bindings stay", "[tui.keymap.global]\nopen_transcript = \"f15\"\n",
+         "[tui.keymap.global]\nopen_transcript = \"f15\"\n"
+         "[tui.keymap.editor]\ninsert_newline = \"f13\"\n",
+         "[tui.keymap.global]\nopen_transcript = \"f15\"\n[tui.keymap.editor]\n"},
+        {"arrays are never removed", "", "tui.keymap.editor.insert_newline = [\"f13\"]\n",
+         "tui.keymap.editor.insert_newline = [\"f13\"]\n"},
+        {"other strings are never removed", "", "tui.keymap.global.open_transcript = \"f16\"\n",
+         "tui.keymap.global.open_transcript = \"f16\"\n"},
+        {"dotted entries go with their line", "a = 1\n",
+         "a = 1\ntui.keymap.editor.insert_newline = \"f13\" # ours\nb = 2\n", "a = 1\nb = 2\n"},
+        {"blank earlier content", "\n", "tui.keymap.global.open_transcript = \"f15\"", ""},
+    };
+    for (const Case& c : cases) {
+        auto stripped = strip_codex_bindings(c.earlier, c.current);
+        ASSERT_TRUE(stripped) << c.desc << ": " << stripped.error();
+        EXPECT_EQ(*stripped, c.want) << c.desc;
+    }
+}
+
+TEST(CodexBindings, StrippingFailures) {
+    struct Case {
+        const char* desc;
+        std::string earlier;
+        std::string current;
+        std::string want_error_prefix;
+    };
+    const Case cases[] = {
+        {"earlier not UTF-8", "\xC3", "", "Original Codex config is not UTF-8: "},
+        {"earlier not TOML", "[a", "", "Original Codex config is not valid TOML: TOML parse error"},
+        {"current not UTF-8", "", "\xC3", "Codex config is not UTF-8: "},
+        {"current not TOML", "", "[a", "Codex config is not valid TOML: TOML parse error"},
+    };
+    for (const Case& c : cases) {
+        auto stripped = strip_codex_bindings(c.earlier, c.current);
+        ASSERT_FALSE(stripped) << c.desc;
+        EXPECT_TRUE(stripped.error().starts_with(c.want_error_prefix))
+            << c.desc << ": " << stripped.error();
+    }
+}
+
+// Each folder holds input.toml and the planned.toml the planner must
+// produce (KESTRELON_UPDATE_GOLDEN=1 rewrites them); stripping the plan
+// with the input as earlier content gives the input back.
+TEST(CodexBindings, GoldenFiles) {
+    struct Case {
+        const char* name;
+        Lines want_preview;
+        Lines want_conflicts;
+    };
+    const Case cases[] = {
+        {"fresh", {kNewlinePreview, kTranscriptPreview}, {}},
+        {"comments", {kNewlinePreview, kTranscriptPreview}, {}},
+        {"sections", {kNewlinePreview, kTranscriptPreview}, {}},
+        {"implicit-keymap", {kNewlinePreview, kTranscriptPreview}, {}},
+        {"dotted", {kNewlinePreview, kTranscriptPreview}, {}},
+        {"inline", {kNewlinePreview, kTranscriptPreview}, {}},
+        {"conflicts",
+         {kTranscriptPreview},
+         {"Codex tui.keymap.editor.insert_newline already has a different binding",
+          "f15 is already used by Codex tui.keymap.editor.scroll",
+          "f15 is already used by Codex tui.keymap.global.pager"}},
+    };
+    const bool update = std::getenv("KESTRELON_UPDATE_GOLDEN") != nullptr;
+    for (const Case& c : cases) {
+        const fs::path dir = golden_dir() / c.name;
+        const std::string input = read_bytes(dir / "input.toml");
+        auto plan = plan_codex_bindings(input);
+        ASSERT_TRUE(plan) << c.name << ": " << plan.error();
+        if (update)
+            write_bytes(dir / "planned.toml", plan->content);
+        EXPECT_EQ(plan->content, read_bytes(dir / "planned.toml")) << c.name;
+        EXPECT_EQ(plan->preview, c.want_preview) << c.name;
+        EXPECT_EQ(plan->conflicts, c.want_conflicts) << c.name;
+        EXPECT_EQ(strip_codex_bindings(input, plan->content), input) << c.name;
+    }
+}
+
+// The planned document reads as the input plus the two entries.
+void expect_input_plus_entries(const std::string& input, const std::string& planned) {
+    toml::table before = toml::parse(input);
+    toml::table after = toml::parse(planned);
+    EXPECT_EQ(after.at_path("tui.keymap.editor.insert_newline").value<std::string>(), "f13");
+    EXPECT_EQ(after.at_path("tui.keymap.global.open_transcript").value<std::string>(), "f15");
+    after.erase("tui");
+    EXPECT_EQ(after, before);
+}
+
+TEST(CodexBindings, ValidCorpusPlansAndStripsBack) {
+    const auto files = toml_files(corpus_dir("valid"));
+    ASSERT_GT(files.size(), 100u);
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::string input = read_bytes(file);
+        auto plan = plan_codex_bindings(input);
+        if (!plan) {
+            EXPECT_TRUE(plan.error().starts_with("Codex config has no place for ")) << plan.error();
+            continue;
+        }
+        EXPECT_TRUE(plan->conflicts.empty());
+        expect_input_plus_entries(input, plan->content);
+        EXPECT_EQ(strip_codex_bindings(input, plan->content), input);
+    }
+}
+
+TEST(CodexBindings, InvalidCorpusIsRefused) {
+    const auto files = toml_files(corpus_dir("invalid"));
+    ASSERT_GT(files.size(), 100u);
+    for (const fs::path& file : files) {
+        auto plan = plan_codex_bindings(read_bytes(file));
+        ASSERT_FALSE(plan) << file;
+        // The UTF-8 check comes first, so the bad encodings fail there.
+        const std::string prefix = is_valid_utf8(read_bytes(file))
+                                       ? "Codex config is not valid TOML: "
+                                       : "Codex config is not UTF-8: ";
+        EXPECT_TRUE(plan.error().starts_with(prefix)) << file << ": " << plan.error();
+    }
+}
+
+} // namespace
+} // namespace kestrelon

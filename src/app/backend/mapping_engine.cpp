@@ -55,9 +55,9 @@ Result<std::unique_ptr<MappingEngine>> start_mapping_engine(std::shared_ptr<Engi
     log->info("🎮 Controller library initialised successfully");
     log_found_controllers(**library, *log);
     try {
-        engine->thread_ = std::thread(&MappingEngine::run, engine.get(), std::move(*library),
-                                      std::move(shared), std::move(log),
-                                      std::move(options.sink_factory));
+        engine->thread_ =
+            std::thread(&MappingEngine::run, engine.get(), std::move(*library), std::move(shared),
+                        std::move(log), std::move(options.sink_factory));
     } catch (const std::system_error&) {
         return fail(std::string(kSpawnFailureText));
     }

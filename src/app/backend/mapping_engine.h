@@ -60,8 +60,8 @@ public:
 
 private:
     friend Result<std::unique_ptr<MappingEngine>>
-    start_mapping_engine(std::shared_ptr<EngineShared>, std::shared_ptr<LogSink>,
-                         MappingEngineOptions);
+        start_mapping_engine(std::shared_ptr<EngineShared>, std::shared_ptr<LogSink>,
+                             MappingEngineOptions);
     MappingEngine() = default;
 
     void run(std::unique_ptr<ControllerLibrary> library, std::shared_ptr<EngineShared> shared,

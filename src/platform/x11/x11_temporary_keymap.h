@@ -1,0 +1,67 @@
+#pragma once
+
+// Spare keycodes lent to keysyms the keyboard map lacks (F13-F18 on many
+// layouts, any Unicode character). A keycode is spare when it carries no
+// keysym at all. An X client looks a keysym up when it processes the key
+// event, not when the event is sent, so a lent keycode keeps its keysym for
+// as long as possible: bindings rotate over several keycodes, a keycode is
+// rebound only a grace period after its last use, and everything is given
+// back (NoSymbol) when the keymap object goes, after a longer settling time.
+
+#include "core/result.h"
+
+#include <chrono>
+#include <vector>
+
+// Xlib stays out of our headers: it defines a macro named Status.
+struct _XDisplay;
+
+namespace kestrelon {
+
+using X11KeySym = unsigned long;
+using X11KeyCode = unsigned char;
+
+class X11TemporaryKeymap {
+public:
+    static constexpr std::size_t kRotation = 8;
+    static constexpr std::chrono::milliseconds kGracePeriod{20};
+    static constexpr std::chrono::milliseconds kSettlePeriod{60};
+
+    explicit X11TemporaryKeymap(_XDisplay* display) : display_(display) {}
+    // Gives every lent keycode back.
+    ~X11TemporaryKeymap() { restore_all(); }
+    X11TemporaryKeymap(const X11TemporaryKeymap&) = delete;
+    X11TemporaryKeymap& operator=(const X11TemporaryKeymap&) = delete;
+
+    // A keycode that produces `keysym` on its first two levels, pinned until
+    // unpin(). Reuses a binding of the same keysym; otherwise takes a free
+    // spare keycode, or the least recently used unpinned one after its grace
+    // period.
+    Result<X11KeyCode> bind(X11KeySym keysym);
+    void unpin(X11KeyCode keycode);
+    // The keycode currently bound to `keysym` here, or 0.
+    X11KeyCode bound_keycode(X11KeySym keysym) const;
+    // Waits out the settling time after the newest use, then gives every
+    // lent keycode back its NoSymbol, pinned or not.
+    void restore_all();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Slot {
+        X11KeyCode keycode = 0;
+        X11KeySym keysym = 0; // 0 (NoSymbol) while free
+        int pins = 0;
+        Clock::time_point last_use{};
+    };
+
+    void find_spare_keycodes();
+    bool is_spare_on_server(X11KeyCode keycode) const;
+    Slot* choose_slot();
+    void map_keycode(X11KeyCode keycode, X11KeySym keysym);
+
+    _XDisplay* display_;
+    std::vector<Slot> slots_;
+    bool searched_ = false;
+};
+
+} // namespace kestrelon

@@ -41,10 +41,8 @@ Result<std::unique_ptr<Backend>> Backend::create(LogSink& log) {
         return registry->open(kSettingsFileName);
     };
     services.window_source = std::make_shared<X11WindowSource>();
-    // FIXME: the X11 input sink and the tool adapters are wired in next.
-    services.input_sinks = []() -> Result<std::unique_ptr<InputSink>> {
-        return fail("input synthesis is not available");
-    };
+    services.input_sinks = x11_input_sink_factory();
+    services.adapters = make_system_adapter_context();
     services.log = &log;
     backend->dispatcher_ = std::make_unique<CommandDispatcher>(std::move(services));
     return backend;

@@ -38,7 +38,7 @@ TEST(PosixSettingsFileIo, FailureNamesThePath) {
     EXPECT_EQ(written.error(), "Could not replace " + target.string() + ": Is a directory");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(environment.root()),
                             std::filesystem::directory_iterator()),
-              4)
+              3)
         << "home, bin, settings.json: no temporary file left behind";
 }
 

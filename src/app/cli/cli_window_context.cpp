@@ -1,10 +1,38 @@
 #include "app/cli/cli_verbs.h"
 
+#include "core/json.h"
+#include "core/window/window_rules.h"
+#include "platform/x11/x11_window_source.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
 namespace kestrelon::cli {
 
-// FIXME: not built yet; answers a usage error.
-int run_window_context(Arguments) {
-    return usage_error("This verb is not available yet");
+// kestrelon-cli window-context [--exe NAME] [--title TITLE]: the rules applied
+// to the given window, or the real foreground window without options.
+int run_window_context(Arguments arguments) {
+    std::optional<std::string> executable;
+    std::optional<std::string> title;
+    for (std::size_t i = 0; i < arguments.size(); i += 2) {
+        const std::string_view option = arguments[i];
+        std::optional<std::string>* target = option == "--exe"     ? &executable
+                                             : option == "--title" ? &title
+                                                                   : nullptr;
+        if (!target || i + 1 >= arguments.size() || target->has_value())
+            return usage_error("Usage: kestrelon-cli window-context [--exe NAME] [--title TITLE]");
+        *target = std::string(arguments[i + 1]);
+    }
+    std::optional<ForegroundWindow> window;
+    if (executable || title) {
+        window = ForegroundWindow{title.value_or(""), executable};
+    } else {
+        window = X11WindowSource().foreground_window();
+    }
+    const std::string line = to_json(window_context_of(window)).dump();
+    std::printf("%s\n", line.c_str());
+    return 0;
 }
 
 } // namespace kestrelon::cli

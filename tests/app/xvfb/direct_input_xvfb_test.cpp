@@ -1,0 +1,147 @@
+#include "app/backend/backend.h"
+
+#include "tests/app/backend/temporary_environment.h"
+#include "tests/core/recording_log_sink.h"
+
+#include <gtest/gtest.h>
+
+// Xlib last: its macros (None, Status) clash with names above.
+#include "tests/app/xvfb/test_window.h"
+
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <poll.h>
+#include <thread>
+#include <vector>
+
+namespace kestrelon {
+namespace {
+
+struct KeyEvent {
+    bool press;
+    KeySym keysym; // the keycode's first keysym when the event arrived
+    unsigned state;
+
+    bool operator==(const KeyEvent& other) const {
+        return press == other.press && keysym == other.keysym;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const KeyEvent& event) {
+    const char* name = XKeysymToString(event.keysym);
+    return out << (event.press ? "+" : "-") << (name ? name : "?") << "(0x" << std::hex
+               << event.keysym << std::dec << ")";
+}
+
+// A focused window whose key events a thread of its own collects as they
+// arrive. The keysym is asked of the server at once, because a character
+// typed through a borrowed keycode keeps its keysym only for a moment.
+class KeyReceiver {
+public:
+    KeyReceiver() {
+        if (!display_)
+            return;
+        window_ = display_.create_window(None, KeyPressMask | KeyReleaseMask);
+        display_.focus(window_);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~KeyReceiver() {
+        stopping_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    explicit operator bool() const { return static_cast<bool>(display_); }
+
+    // The events received once `count` have arrived (or after ten seconds).
+    std::vector<KeyEvent> wait_for(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return events_.size() >= count; });
+        return events_;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        events_.clear();
+    }
+
+private:
+    void run() {
+        Display* display = display_.get();
+        pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
+        while (!stopping_) {
+            if (XPending(display) == 0) {
+                ::poll(&descriptor, 1, 20);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != KeyPress && event.type != KeyRelease)
+                continue;
+            int per_keycode = 0;
+            KeySym* keysyms = XGetKeyboardMapping(display, static_cast<KeyCode>(event.xkey.keycode),
+                                                  1, &per_keycode);
+            const KeySym keysym = keysyms && per_keycode > 0 ? keysyms[0] : NoSymbol;
+            if (keysyms)
+                XFree(keysyms);
+            std::lock_guard lock(mutex_);
+            events_.push_back({event.type == KeyPress, keysym, event.xkey.state});
+            arrived_.notify_all();
+        }
+    }
+
+    testing::TestDisplay display_;
+    Window window_ = None;
+    std::thread thread_;
+    std::atomic<bool> stopping_ = false;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<KeyEvent> events_;
+};
+
+class DirectInputXvfbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!receiver)
+            GTEST_SKIP() << "no X display (run under xvfb-run)";
+        auto created = Backend::create(log);
+        ASSERT_TRUE(created) << created.error();
+        backend = std::move(*created);
+    }
+
+    testing::TemporaryEnvironment environment;
+    testing::RecordingLogSink log;
+    KeyReceiver receiver;
+    std::unique_ptr<Backend> backend;
+};
+
+TEST_F(DirectInputXvfbTest, KeyWithModifiersReachesTheWindow) {
+    CommandOutcome outcome =
+        backend->dispatch("synthesize_key", Json{{"key", "A"}, {"modifiers", {"ctrl", "Shift"}}});
+    ASSERT_EQ(outcome.kind, CommandOutcome::Kind::Ok) << outcome.value;
+    const std::vector<KeyEvent> want{
+        {true, XK_Control_L, 0}, {true, XK_Shift_L, 0},  {true, XK_a, 0},
+        {false, XK_a, 0},        {false, XK_Shift_L, 0}, {false, XK_Control_L, 0},
+    };
+    const std::vector<KeyEvent> got = receiver.wait_for(want.size());
+    ASSERT_EQ(got, want);
+    EXPECT_EQ(got[2].state & (ControlMask | ShiftMask), unsigned(ControlMask | ShiftMask))
+        << "the key arrives with both modifiers down";
+}
+
+TEST_F(DirectInputXvfbTest, TypedTextWithALineBreakAndNonAsciiCharacters) {
+    CommandOutcome outcome = backend->dispatch("type_text", Json{{"text", "é\nxж"}});
+    ASSERT_EQ(outcome.kind, CommandOutcome::Kind::Ok) << outcome.value;
+    const KeySym zhe = 0x01000000 | 0x0436;
+    const std::vector<KeyEvent> want{
+        {true, XK_eacute, 0}, {false, XK_eacute, 0}, {true, XK_Return, 0}, {false, XK_Return, 0},
+        {true, XK_x, 0},      {false, XK_x, 0},      {true, zhe, 0},       {false, zhe, 0},
+    };
+    EXPECT_EQ(receiver.wait_for(want.size()), want);
+    EXPECT_EQ(log.info_lines,
+              (std::vector<std::string>{"📝 Typing text: é\nxж...", "📝 Text typed successfully"}));
+}
+
+} // namespace
+} // namespace kestrelon

@@ -6,8 +6,19 @@
 //     CommandOutcome outcome = dispatcher.dispatch("set_active_profile",
 //                                                  Json{{"profileId", "gemini"}});
 
+#include "core/commands/direct_input.h"
+#include "core/commands/tool_adapter_operations.h"
+#include "core/engine/engine_shared.h"
+#include "core/input/input_sink.h"
 #include "core/json.h"
+#include "core/log_sink.h"
+#include "core/result.h"
+#include "core/settings/settings_store.h"
+#include "core/window/window_context.h"
 
+#include <functional>
+#include <memory>
+#include <span>
 #include <string_view>
 
 namespace kestrelon {
@@ -21,6 +32,37 @@ struct CommandOutcome {
     };
     Kind kind = Kind::Ok;
     Json value;
+};
+
+// What the command handlers work with; the composition root wires the real
+// platform in, tests and the fuzzer wire fakes.
+struct CommandServices {
+    std::shared_ptr<EngineShared> engine;
+    // Opens the shared kestrelon-settings.json store.
+    std::function<Result<std::shared_ptr<SettingsStore>>()> open_settings;
+    std::shared_ptr<WindowContextSource> window_source;
+    // Opens a new input sink for each direct input command.
+    InputSinkFactory input_sinks;
+    std::shared_ptr<ToolAdapterOperations> adapters;
+    // Receives the handlers' log lines (standard output in the app).
+    LogSink* log = nullptr;
+};
+
+class CommandDispatcher {
+public:
+    explicit CommandDispatcher(CommandServices services);
+
+    // Runs the named command (exact, case-sensitive name) with its argument
+    // object. Unknown names and bad arguments are a ShellError and run
+    // nothing.
+    CommandOutcome dispatch(std::string_view name, const Json& arguments);
+
+    // The seventeen command names in the order they are declared.
+    static std::span<const std::string_view> command_names();
+
+private:
+    CommandServices services_;
+    DirectInput direct_input_;
 };
 
 } // namespace kestrelon

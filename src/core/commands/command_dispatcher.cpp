@@ -1,0 +1,245 @@
+#include "core/commands/command_dispatcher.h"
+
+#include "core/commands/command_arguments.h"
+#include "core/settings/settings_registry.h"
+#include "core/text/utf8.h"
+#include "core/vocabulary.h"
+#include "core/window/window_rules.h"
+
+#include <array>
+#include <string>
+
+namespace kestrelon {
+namespace {
+
+constexpr std::string_view kDictationUnavailable =
+    "native dictation is not available on this platform";
+
+struct CommandContext {
+    CommandServices& services;
+    DirectInput& direct_input;
+    const Json& arguments;
+
+    const std::string& string_argument(std::string_view key) const {
+        return arguments.find(key)->get_ref<const std::string&>();
+    }
+};
+
+CommandOutcome ok(Json value) {
+    return {CommandOutcome::Kind::Ok, std::move(value)};
+}
+
+CommandOutcome failed(std::string_view text) {
+    return {CommandOutcome::Kind::Failed, Json(decode_utf8_lossy(text))};
+}
+
+CommandOutcome outcome_of(const Status& status) {
+    return status ? ok(nullptr) : failed(status.error());
+}
+
+// Identifiers are echoed exactly as sent (made printable if they are not
+// valid UTF-8).
+std::string unknown(std::string_view what, std::string_view id) {
+    return std::string(what) + decode_utf8_lossy(id);
+}
+
+CommandOutcome get_controller_state(CommandContext& context) {
+    return ok(to_json(context.services.engine->read_controller_state()));
+}
+
+CommandOutcome get_engine_state(CommandContext& context) {
+    return ok(to_json(context.services.engine->read_engine_state()));
+}
+
+CommandOutcome set_active_profile(CommandContext& context) {
+    const std::string& id = context.string_argument("profileId");
+    std::optional<Profile> profile = parse_profile(id);
+    if (!profile)
+        return failed(unknown("Unknown profile id: ", id));
+    EngineState state = context.services.engine->set_active_profile(*profile);
+    context.services.log->info("🎮 Active profile set to: " + id);
+    return ok(to_json(state));
+}
+
+// Persists first: the engine never uses a variant that did not reach the
+// disk. A failed save leaves the value in the store's memory.
+CommandOutcome set_terminal_variant(CommandContext& context) {
+    const std::string& id = context.string_argument("variantId");
+    std::optional<TerminalVariant> variant = parse_terminal_variant(id);
+    if (!variant)
+        return failed(unknown("Unknown terminal variant: ", id));
+    auto store = context.services.open_settings();
+    if (!store)
+        return failed("Could not open Kestrelon settings: " + store.error());
+    (*store)->set(std::string(kTerminalVariantKey), id);
+    if (Status saved = (*store)->save(); !saved)
+        return failed("Could not persist Terminal shell selection: " + saved.error());
+    EngineState state = context.services.engine->set_terminal_variant(*variant);
+    context.services.log->info("🎮 Terminal variant set to: " + id);
+    return ok(to_json(state));
+}
+
+CommandOutcome set_engine_enabled(CommandContext& context) {
+    const bool enabled = context.arguments.find("enabled")->get<bool>();
+    EngineState state = context.services.engine->set_enabled(enabled);
+    context.services.log->info(std::string("🎮 Mapping engine enabled: ") +
+                               (enabled ? "true" : "false"));
+    return ok(to_json(state));
+}
+
+// The adapter mode is recorded from the status, outside any file access.
+Result<Json> status_with_mode_sync(CommandServices& services, Profile profile) {
+    AdapterStatusRecord status = TRY(services.adapters->status(profile));
+    services.engine->set_adapter_mode(profile, to_string(status.mode));
+    return std::move(status.json);
+}
+
+CommandOutcome get_tool_adapter_statuses(CommandContext& context) {
+    Json records = Json::array();
+    for (Profile profile : kAllProfiles) {
+        auto record = status_with_mode_sync(context.services, profile);
+        if (!record)
+            return failed(record.error());
+        records.push_back(std::move(*record));
+    }
+    return ok(std::move(records));
+}
+
+using AdapterOperation = Status (ToolAdapterOperations::*)(Profile);
+
+CommandOutcome run_adapter_operation(CommandContext& context, AdapterOperation operation) {
+    const std::string& id = context.string_argument("profileId");
+    std::optional<Profile> profile = parse_profile(id);
+    if (!profile)
+        return failed(unknown("Unknown profile id: ", id));
+    if (Status done = (context.services.adapters.get()->*operation)(*profile); !done)
+        return failed(done.error());
+    auto record = status_with_mode_sync(context.services, *profile);
+    if (!record)
+        return failed(record.error());
+    return ok(std::move(*record));
+}
+
+CommandOutcome install_tool_adapter(CommandContext& context) {
+    return run_adapter_operation(context, &ToolAdapterOperations::install);
+}
+
+CommandOutcome repair_tool_adapter(CommandContext& context) {
+    return run_adapter_operation(context, &ToolAdapterOperations::repair);
+}
+
+CommandOutcome restore_tool_adapter(CommandContext& context) {
+    return run_adapter_operation(context, &ToolAdapterOperations::restore);
+}
+
+CommandOutcome synthesize_key(CommandContext& context) {
+    const std::vector<std::string> modifiers =
+        context.arguments.find("modifiers")->get<std::vector<std::string>>();
+    return outcome_of(
+        context.direct_input.synthesize_key(context.string_argument("key"), modifiers));
+}
+
+CommandOutcome synthesize_mouse_move(CommandContext& context) {
+    const auto dx = context.arguments.find("dx")->get<std::int32_t>();
+    const auto dy = context.arguments.find("dy")->get<std::int32_t>();
+    return outcome_of(context.direct_input.move_mouse(dx, dy));
+}
+
+CommandOutcome synthesize_mouse_click(CommandContext& context) {
+    return outcome_of(context.direct_input.click_mouse(context.string_argument("button")));
+}
+
+CommandOutcome type_text(CommandContext& context) {
+    return outcome_of(context.direct_input.type_text(context.string_argument("text")));
+}
+
+CommandOutcome start_dictation(CommandContext&) {
+    return failed(kDictationUnavailable);
+}
+
+CommandOutcome get_window_context(CommandContext& context) {
+    return ok(to_json(window_context_of(context.services.window_source->foreground_window())));
+}
+
+CommandOutcome stop_dictation(CommandContext&) {
+    return failed(kDictationUnavailable);
+}
+
+CommandOutcome dictation_capability(CommandContext&) {
+    return ok(false);
+}
+
+struct Command {
+    std::string_view name;
+    std::span<const ArgumentSpec> arguments;
+    CommandOutcome (*run)(CommandContext&);
+};
+
+using enum ArgumentType;
+constexpr ArgumentSpec kProfileId[] = {{"profileId", String}};
+constexpr ArgumentSpec kVariantId[] = {{"variantId", String}};
+constexpr ArgumentSpec kEnabled[] = {{"enabled", Boolean}};
+constexpr ArgumentSpec kKeyAndModifiers[] = {{"key", String}, {"modifiers", StringArray}};
+constexpr ArgumentSpec kOffsets[] = {{"dx", Int32}, {"dy", Int32}};
+constexpr ArgumentSpec kButton[] = {{"button", String}};
+constexpr ArgumentSpec kText[] = {{"text", String}};
+
+// The seventeen commands, in the order the backend declares them.
+constexpr std::array kCommands{
+    Command{"get_controller_state", {}, get_controller_state},
+    Command{"get_engine_state", {}, get_engine_state},
+    Command{"set_active_profile", kProfileId, set_active_profile},
+    Command{"set_terminal_variant", kVariantId, set_terminal_variant},
+    Command{"set_engine_enabled", kEnabled, set_engine_enabled},
+    Command{"get_tool_adapter_statuses", {}, get_tool_adapter_statuses},
+    Command{"install_tool_adapter", kProfileId, install_tool_adapter},
+    Command{"repair_tool_adapter", kProfileId, repair_tool_adapter},
+    Command{"restore_tool_adapter", kProfileId, restore_tool_adapter},
+    Command{"synthesize_key", kKeyAndModifiers, synthesize_key},
+    Command{"synthesize_mouse_move", kOffsets, synthesize_mouse_move},
+    Command{"synthesize_mouse_click", kButton, synthesize_mouse_click},
+    Command{"type_text", kText, type_text},
+    Command{"start_dictation", {}, start_dictation},
+    Command{"get_window_context", {}, get_window_context},
+    Command{"stop_dictation", {}, stop_dictation},
+    Command{"dictation_capability", {}, dictation_capability},
+};
+
+static_assert(kCommands.size() == 17);
+
+constexpr auto kCommandNames = [] {
+    std::array<std::string_view, kCommands.size()> names{};
+    for (std::size_t i = 0; i < kCommands.size(); ++i)
+        names[i] = kCommands[i].name;
+    return names;
+}();
+
+const Command* find_command(std::string_view name) {
+    for (const Command& command : kCommands) {
+        if (command.name == name)
+            return &command;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CommandDispatcher::CommandDispatcher(CommandServices services)
+    : services_(std::move(services)), direct_input_(services_.input_sinks, *services_.log) {}
+
+std::span<const std::string_view> CommandDispatcher::command_names() {
+    return kCommandNames;
+}
+
+CommandOutcome CommandDispatcher::dispatch(std::string_view name, const Json& arguments) {
+    const Command* command = find_command(name);
+    if (!command)
+        return {CommandOutcome::Kind::ShellError,
+                Json("command " + decode_utf8_lossy(name) + " not found")};
+    if (Status checked = check_arguments(name, command->arguments, arguments); !checked)
+        return {CommandOutcome::Kind::ShellError, Json(checked.error())};
+    CommandContext context{services_, direct_input_, arguments};
+    return command->run(context);
+}
+
+} // namespace kestrelon

@@ -1,0 +1,252 @@
+#include "platform/x11/x11_window_source.h"
+
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace kestrelon {
+namespace {
+
+// Windows titles hold at most 511 UTF-16 units; the record keeps that limit.
+constexpr std::size_t kTitleUnits = 511;
+
+// Protocol errors (a window that vanished between two requests) must not
+// end the process, which is what Xlib's default handler does. The handler is
+// process-wide: errors of other connections go on to the previous handler.
+std::mutex g_handler_mutex;
+Display* g_quiet_display = nullptr;
+XErrorHandler g_previous_handler = nullptr;
+
+int quiet_error_handler(Display* display, XErrorEvent* event) {
+    if (display == g_quiet_display)
+        return 0;
+    if (g_previous_handler)
+        return g_previous_handler(display, event);
+    return 0;
+}
+
+void install_quiet_handler(Display* display) {
+    std::lock_guard lock(g_handler_mutex);
+    g_quiet_display = display;
+    XErrorHandler previous = XSetErrorHandler(quiet_error_handler);
+    if (previous != quiet_error_handler)
+        g_previous_handler = previous;
+}
+
+// One property's raw value.
+struct Property {
+    Atom type = None;
+    int format = 0;
+    std::vector<unsigned char> bytes; // format 32 items are longs, as Xlib returns them
+    unsigned long items = 0;
+};
+
+std::optional<Property> read_property(Display* display, Window window, Atom name, Atom type) {
+    Atom actual_type = None;
+    int actual_format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    // 64 KiB of 32-bit units is far more than any title or id needs.
+    const int status = XGetWindowProperty(display, window, name, 0, 16384, False, type,
+                                          &actual_type, &actual_format, &items, &remaining, &data);
+    if (status != Success || actual_type == None) {
+        if (data)
+            XFree(data);
+        return std::nullopt;
+    }
+    Property property;
+    property.type = actual_type;
+    property.format = actual_format;
+    property.items = items;
+    const std::size_t unit = actual_format == 32 ? sizeof(long) : actual_format / 8;
+    if (data) {
+        property.bytes.assign(data, data + items * unit);
+        XFree(data);
+    }
+    return property;
+}
+
+std::optional<unsigned long> read_cardinal(Display* display, Window window, Atom name, Atom type) {
+    auto property = read_property(display, window, name, type);
+    if (!property || property->format != 32 || property->items < 1)
+        return std::nullopt;
+    unsigned long value = 0;
+    std::memcpy(&value, property->bytes.data(), sizeof value);
+    return value;
+}
+
+std::string latin1_to_utf8(const std::vector<unsigned char>& bytes) {
+    std::string text;
+    for (unsigned char byte : bytes)
+        append_utf8(text, byte);
+    return text;
+}
+
+// The top-level window (a child of the root) that holds `window`.
+Window top_level_of(Display* display, Window window) {
+    Window root = None;
+    for (;;) {
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return window;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            return window;
+        window = parent;
+    }
+}
+
+// Below a window manager's frame, the client window is the one that carries
+// WM_STATE (the rule of XmuClientWindow).
+Window client_window_of(Display* display, Window frame, Atom wm_state, int depth = 0) {
+    if (read_property(display, frame, wm_state, AnyPropertyType))
+        return frame;
+    if (depth > 4)
+        return None;
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, frame, &root, &parent, &children, &count))
+        return None;
+    Window found = None;
+    for (unsigned int i = 0; i < count && found == None; ++i)
+        found = client_window_of(display, children[i], wm_state, depth + 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+std::optional<std::string> first_line_of(const std::string& path) {
+    std::ifstream file(path);
+    std::string line;
+    if (!file || !std::getline(file, line) || line.empty())
+        return std::nullopt;
+    return line;
+}
+
+// The file name of a process's executable, or its command name.
+std::optional<std::string> executable_name_of(unsigned long pid) {
+    if (pid == 0 || pid > static_cast<unsigned long>(INT_MAX))
+        return std::nullopt;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink((proc + "/exe").c_str(), target, sizeof target - 1);
+    if (length > 0) {
+        std::string path(target, static_cast<std::size_t>(length));
+        constexpr std::string_view kDeleted = " (deleted)";
+        if (path.ends_with(kDeleted))
+            path.resize(path.size() - kDeleted.size());
+        const std::size_t slash = path.rfind('/');
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (!name.empty())
+            return name;
+    }
+    return first_line_of(proc + "/comm");
+}
+
+} // namespace
+
+struct X11WindowSource::Connection {
+    Display* display = nullptr;
+    Atom net_active_window = None;
+    Atom net_wm_name = None;
+    Atom net_wm_pid = None;
+    Atom utf8_string = None;
+    Atom wm_state = None;
+
+    ~Connection() {
+        if (display) {
+            std::lock_guard lock(g_handler_mutex);
+            if (g_quiet_display == display)
+                g_quiet_display = nullptr;
+        }
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    bool open() {
+        if (display)
+            return true;
+        display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        install_quiet_handler(display);
+        net_active_window = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+        net_wm_pid = XInternAtom(display, "_NET_WM_PID", False);
+        utf8_string = XInternAtom(display, "UTF8_STRING", False);
+        wm_state = XInternAtom(display, "WM_STATE", False);
+        return true;
+    }
+
+    Window active_window() {
+        const Window root = DefaultRootWindow(display);
+        if (auto active = read_cardinal(display, root, net_active_window, XA_WINDOW);
+            active && *active != None)
+            return *active;
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (focus == None || focus == PointerRoot || focus == root)
+            return None;
+        const Window top = top_level_of(display, focus);
+        const Window client = client_window_of(display, top, wm_state);
+        return client != None ? client : top;
+    }
+
+    std::string title_of(Window window) {
+        std::string title;
+        if (auto name = read_property(display, window, net_wm_name, utf8_string);
+            name && name->format == 8) {
+            title.assign(name->bytes.begin(), name->bytes.end());
+        } else if (auto legacy = read_property(display, window, XA_WM_NAME, AnyPropertyType);
+                   legacy && legacy->format == 8) {
+            // STRING is Latin-1; UTF8_STRING and anything else are taken as UTF-8.
+            title = legacy->type == XA_STRING
+                        ? latin1_to_utf8(legacy->bytes)
+                        : std::string(legacy->bytes.begin(), legacy->bytes.end());
+        }
+        title = decode_utf8_lossy(title);
+        return std::string(first_utf16_units(title, kTitleUnits));
+    }
+
+    std::optional<ForegroundWindow> foreground_window() {
+        const Window window = active_window();
+        if (window == None)
+            return std::nullopt;
+        ForegroundWindow result;
+        result.title = title_of(window);
+        if (auto pid = read_cardinal(display, window, net_wm_pid, XA_CARDINAL))
+            result.executable_name = executable_name_of(*pid);
+        return result;
+    }
+};
+
+X11WindowSource::X11WindowSource() : connection_(std::make_unique<Connection>()) {}
+
+X11WindowSource::~X11WindowSource() = default;
+
+std::optional<ForegroundWindow> X11WindowSource::foreground_window() {
+    if (!connection_->open())
+        return std::nullopt;
+    return connection_->foreground_window();
+}
+
+} // namespace kestrelon

@@ -12,7 +12,8 @@ inline constexpr std::string_view kProductName = "Kestrelon";
 inline constexpr std::string_view kVersion = "0.1.2";
 inline constexpr int kVersionMajor = 0, kVersionMinor = 1, kVersionMicro = 2;
 inline constexpr std::string_view kIdentifier = "dev.kestrelon.app";
-inline constexpr std::string_view kDescription = "Ergonomic Gamepad Interface for AI-Assisted Development";
+inline constexpr std::string_view kDescription =
+    "Ergonomic Gamepad Interface for AI-Assisted Development";
 
 // The main window.
 inline constexpr std::string_view kWindowLabel = "main";

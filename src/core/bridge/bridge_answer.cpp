@@ -11,7 +11,8 @@ struct BridgeAnswer::State {
     }
 };
 
-BridgeAnswer::BridgeAnswer(Sender sender) : state_(std::make_shared<State>(std::move(sender), false)) {}
+BridgeAnswer::BridgeAnswer(Sender sender)
+    : state_(std::make_shared<State>(std::move(sender), false)) {}
 
 void BridgeAnswer::operator()(const Result<Json>& outcome) const {
     if (state_->answered)

@@ -31,10 +31,12 @@ Result<BridgeRequest> parse_request(std::string_view text) {
 Result<Json> command_result(const CommandOutcome& outcome) {
     if (outcome.kind == CommandOutcome::Kind::Ok)
         return outcome.value;
-    return fail(outcome.value.is_string() ? outcome.value.get<std::string>() : outcome.value.dump());
+    return fail(outcome.value.is_string() ? outcome.value.get<std::string>()
+                                          : outcome.value.dump());
 }
 
-Result<std::string> string_argument(const Json& arguments, std::string_view operation, const char* name) {
+Result<std::string> string_argument(const Json& arguments, std::string_view operation,
+                                    const char* name) {
     auto found = arguments.find(name);
     if (found == arguments.end() || !found->is_string())
         return fail(std::string(operation) + ": argument \"" + name + "\" must be a string");
@@ -84,7 +86,8 @@ void BridgeRouter::handle(std::string_view request, const BridgeAnswer& answer) 
     route(operation, arguments, answer);
 }
 
-void BridgeRouter::route(std::string_view operation, const Json& arguments, const BridgeAnswer& answer) {
+void BridgeRouter::route(std::string_view operation, const Json& arguments,
+                         const BridgeAnswer& answer) {
     auto [area, name] = split_operation(operation);
     if (area == "store")
         return answer(run_store(operation, arguments));
@@ -150,7 +153,8 @@ Result<Json> BridgeRouter::run_store(std::string_view operation, const Json& arg
     return not_available(operation);
 }
 
-void BridgeRouter::run_shell(std::string_view operation, const Json& arguments, const BridgeAnswer& answer) {
+void BridgeRouter::run_shell(std::string_view operation, const Json& arguments,
+                             const BridgeAnswer& answer) {
     std::string_view name = split_operation(operation).second;
     if (name == "open") {
         auto link = string_argument(arguments, operation, "path");
@@ -174,10 +178,12 @@ void BridgeRouter::run_shell(std::string_view operation, const Json& arguments, 
     std::vector<std::string> program_arguments;
     if (auto args = arguments.find("args"); args != arguments.end() && !args->is_null()) {
         if (!args->is_array())
-            return answer(fail(std::string(operation) + ": argument \"args\" must be an array of strings"));
+            return answer(
+                fail(std::string(operation) + ": argument \"args\" must be an array of strings"));
         for (const Json& argument : *args) {
             if (!argument.is_string())
-                return answer(fail(std::string(operation) + ": argument \"args\" must be an array of strings"));
+                return answer(fail(std::string(operation) +
+                                   ": argument \"args\" must be an array of strings"));
             program_arguments.push_back(argument.get<std::string>());
         }
     }
@@ -197,7 +203,8 @@ void BridgeRouter::run_credentials(std::string_view operation, const Json& argum
     if (!key)
         return answer(fail(key.error()));
     if (key->empty())
-        return answer(fail("The Gemini API key is empty; delete the key instead of storing an empty one"));
+        return answer(
+            fail("The Gemini API key is empty; delete the key instead of storing an empty one"));
     services_.store_gemini_key(*key, answer);
 }
 

@@ -32,7 +32,8 @@ struct BridgeServices {
     std::function<Result<std::shared_ptr<SettingsStore>>(std::string_view file_name)> open_store;
     std::function<Status(const std::string& link)> open_link;
     // Runs the speech-to-text sidecar; answers {code, signal, stdout, stderr}.
-    std::function<void(const std::vector<std::string>& arguments, BridgeAnswer answer)> execute_sidecar;
+    std::function<void(const std::vector<std::string>& arguments, BridgeAnswer answer)>
+        execute_sidecar;
     std::function<void(const std::string& key, BridgeAnswer answer)> store_gemini_key;
     std::function<void(BridgeAnswer answer)> read_gemini_key;
     std::function<void(BridgeAnswer answer)> delete_gemini_key;
@@ -57,7 +58,8 @@ public:
 private:
     Result<Json> run_store(std::string_view operation, const Json& arguments);
     void run_shell(std::string_view operation, const Json& arguments, const BridgeAnswer& answer);
-    void run_credentials(std::string_view operation, const Json& arguments, const BridgeAnswer& answer);
+    void run_credentials(std::string_view operation, const Json& arguments,
+                         const BridgeAnswer& answer);
     Result<Json> run_event(std::string_view operation, const Json& arguments);
     Result<Json> run_app(std::string_view operation);
     Result<Json> run_os(std::string_view operation);

@@ -16,16 +16,6 @@ struct SchemeAssets {
     std::span<const EmbeddedAsset> assets;
 };
 
-Result<std::vector<std::uint8_t>> inflate_asset(const EmbeddedAsset& asset) {
-    std::vector<std::uint8_t> bytes(asset.size);
-    uLongf size = asset.size;
-    int status = uncompress(bytes.data(), &size, asset.compressed.data(), asset.compressed.size());
-    if (status != Z_OK || size != asset.size)
-        return fail("Embedded file " + std::string(asset.path) + " is damaged (zlib status " +
-                    std::to_string(status) + ")");
-    return bytes;
-}
-
 void finish_with_bytes(WebKitURISchemeRequest* request, int status, std::string_view content_type,
                        GBytes* bytes) {
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
@@ -56,7 +46,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer user_data) {
                                     "(run scripts/build-ui, then rebuild).");
         return finish_with_text(request, 404, std::string("Not found: ") + (path ? path : ""));
     }
-    auto bytes = inflate_asset(*asset);
+    auto bytes = inflate_embedded(*asset);
     if (!bytes)
         return finish_with_text(request, 500, bytes.error());
     auto* owned = new std::vector<std::uint8_t>(std::move(*bytes));
@@ -68,6 +58,16 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer user_data) {
 }
 
 } // namespace
+
+Result<std::vector<std::uint8_t>> inflate_embedded(const EmbeddedAsset& asset) {
+    std::vector<std::uint8_t> bytes(asset.size);
+    uLongf size = asset.size;
+    int status = uncompress(bytes.data(), &size, asset.compressed.data(), asset.compressed.size());
+    if (status != Z_OK || size != asset.size)
+        return fail("Embedded file " + std::string(asset.path) + " is damaged (zlib status " +
+                    std::to_string(status) + ")");
+    return bytes;
+}
 
 void register_app_scheme(WebKitWebContext* context, std::span<const EmbeddedAsset> assets) {
     std::string scheme(kAppScheme);

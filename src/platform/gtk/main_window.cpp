@@ -39,9 +39,9 @@ void set_window_icon(GtkWindow* window, std::span<const std::uint8_t> png) {
 
 WebKitSettings* make_web_settings(bool developer_extras) {
     return webkit_settings_new_with_settings(
-        "enable-developer-extras", developer_extras, "enable-back-forward-navigation-gestures", FALSE,
-        "javascript-can-open-windows-automatically", FALSE, "enable-write-console-messages-to-stdout",
-        developer_extras, nullptr);
+        "enable-developer-extras", developer_extras, "enable-back-forward-navigation-gestures",
+        FALSE, "javascript-can-open-windows-automatically", FALSE,
+        "enable-write-console-messages-to-stdout", developer_extras, nullptr);
 }
 
 } // namespace
@@ -68,10 +68,10 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(WebKitWebContext* context
 
     GObjectPtr<WebKitSettings> web_settings(make_web_settings(s.developer_extras));
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    main->view_ = WEBKIT_WEB_VIEW(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", web_settings.get(),
-        "user-content-manager", content.get(), "is-controlled-by-automation",
-        s.controlled_by_automation ? TRUE : FALSE, nullptr));
+    main->view_ = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", web_settings.get(),
+                     "user-content-manager", content.get(), "is-controlled-by-automation",
+                     s.controlled_by_automation ? TRUE : FALSE, nullptr));
     GdkRGBA background{0.039, 0.039, 0.059, 1.0}; // #0a0a0f: no white flash before the page paints
     webkit_web_view_set_background_color(main->view_, &background);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(main->view_));
@@ -98,7 +98,8 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
         return FALSE;
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(navigation);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
     std::vector<std::string_view> origins(main->settings_.trusted_origins.begin(),

@@ -32,12 +32,13 @@ ScriptBridge::ScriptBridge(WebKitWebView* view, std::vector<std::string> trusted
     : view_(view), trusted_origins_(std::move(trusted_origins)), handler_(std::move(handler)) {
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
     std::string script = start_of_document_script(os_facts);
-    WebKitUserScript* user_script = webkit_user_script_new(
-        script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-        nullptr, nullptr);
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, user_script);
     webkit_user_script_unref(user_script);
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName,
+                                                                           nullptr);
     signal_id_ = g_signal_connect(manager, "script-message-with-reply-received::kestrelon",
                                   G_CALLBACK(on_message), this);
 }
@@ -45,7 +46,7 @@ ScriptBridge::ScriptBridge(WebKitWebView* view, std::vector<std::string> trusted
 ScriptBridge::~ScriptBridge() {
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
     g_signal_handler_disconnect(manager, signal_id_);
-    webkit_user_content_manager_unregister_script_message_handler(manager, kHandlerName, nullptr);
+    webkit_user_content_manager_unregister_script_message_handler(manager, kHandlerName);
 }
 
 bool ScriptBridge::page_is_trusted() const {
@@ -82,10 +83,10 @@ gboolean ScriptBridge::on_message(WebKitUserContentManager*, JSCValue* message,
 }
 
 void ScriptBridge::emit(std::string_view event, const Json& payload) {
-    std::string script = "window.__KESTRELON__&&window.__KESTRELON__.emit(" + Json(event).dump() + "," +
-                         payload.dump() + ");";
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                        nullptr);
+    std::string script = "window.__KESTRELON__&&window.__KESTRELON__.emit(" + Json(event).dump() +
+                         "," + payload.dump() + ");";
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
 }
 
 } // namespace kestrelon

@@ -30,8 +30,8 @@ using BridgeHandler = std::function<void(std::string_view message, BridgeAnswer 
 class ScriptBridge {
 public:
     // Installs the handler and the start-of-document script on `view`.
-    ScriptBridge(WebKitWebView* view, std::vector<std::string> trusted_origins, const Json& os_facts,
-                 BridgeHandler handler);
+    ScriptBridge(WebKitWebView* view, std::vector<std::string> trusted_origins,
+                 const Json& os_facts, BridgeHandler handler);
     ~ScriptBridge();
     ScriptBridge(const ScriptBridge&) = delete;
     ScriptBridge& operator=(const ScriptBridge&) = delete;

@@ -57,9 +57,11 @@ void run_sidecar(const std::string& path, const std::vector<std::string>& argume
         argv.push_back(argument.c_str());
     argv.push_back(nullptr);
     GError* raw_error = nullptr;
-    GSubprocess* process = g_subprocess_newv(
-        argv.data(), static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
-        &raw_error);
+    GSubprocess* process =
+        g_subprocess_newv(argv.data(),
+                          static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+                                                        G_SUBPROCESS_FLAGS_STDERR_PIPE),
+                          &raw_error);
     if (!process) {
         GErrorPtr error(raw_error);
         return done(fail("Failed to run " + path + ": " + error_text(error.get())));

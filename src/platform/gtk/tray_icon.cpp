@@ -30,8 +30,9 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(const std::string& id, const 
     if (icon_png.empty())
         return fail("The tray icon image is missing from this build");
     TRY(write_icon(icon_directory, icon_png));
-    AppIndicator* indicator = app_indicator_new_with_path(
-        id.c_str(), kTrayIconName, APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_directory.c_str());
+    AppIndicator* indicator = app_indicator_new_with_path(id.c_str(), kTrayIconName,
+                                                          APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                                          icon_directory.c_str());
     app_indicator_set_title(indicator, title.c_str());
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
     return std::unique_ptr<TrayIcon>(new TrayIcon(indicator));

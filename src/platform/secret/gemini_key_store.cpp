@@ -12,15 +12,13 @@ namespace {
 constexpr guint kCredentialStoreTimeoutSeconds = 20;
 
 const SecretSchema* gemini_key_schema() {
-    static const SecretSchema schema = {
-        "dev.kestrelon.app.ApiKey",
-        SECRET_SCHEMA_NONE,
-        {
-            {"provider", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    };
+    static const SecretSchema schema = [] {
+        SecretSchema built{};
+        built.name = "dev.kestrelon.app.ApiKey";
+        built.flags = SECRET_SCHEMA_NONE;
+        built.attributes[0] = {"provider", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return built;
+    }();
     return &schema;
 }
 
@@ -105,21 +103,21 @@ void on_cleared(GObject*, GAsyncResult* result, gpointer data) {
 
 void store_gemini_key(const std::string& key, std::function<void(Status)> done) {
     auto* pending = new StatusPending(std::move(done));
-    secret_password_store(gemini_key_schema(), SECRET_COLLECTION_DEFAULT, "Kestrelon Gemini API key",
-                          key.c_str(), pending->cancellable, on_stored, pending, "provider", kProvider,
-                          nullptr);
+    secret_password_store(gemini_key_schema(), SECRET_COLLECTION_DEFAULT,
+                          "Kestrelon Gemini API key", key.c_str(), pending->cancellable, on_stored,
+                          pending, "provider", kProvider, nullptr);
 }
 
 void read_gemini_key(std::function<void(Result<std::optional<std::string>>)> done) {
     auto* pending = new LookupPending(std::move(done));
-    secret_password_lookup(gemini_key_schema(), pending->cancellable, on_looked_up, pending, "provider",
-                           kProvider, nullptr);
+    secret_password_lookup(gemini_key_schema(), pending->cancellable, on_looked_up, pending,
+                           "provider", kProvider, nullptr);
 }
 
 void delete_gemini_key(std::function<void(Status)> done) {
     auto* pending = new StatusPending(std::move(done));
-    secret_password_clear(gemini_key_schema(), pending->cancellable, on_cleared, pending, "provider",
-                          kProvider, nullptr);
+    secret_password_clear(gemini_key_schema(), pending->cancellable, on_cleared, pending,
+                          "provider", kProvider, nullptr);
 }
 
 } // namespace kestrelon

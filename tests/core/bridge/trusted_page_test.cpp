@@ -15,7 +15,8 @@ struct Case {
 };
 
 TEST(TrustedPage, OnlyTheAppsOwnOrigins) {
-    constexpr std::array<std::string_view, 2> kOrigins{"kestrelon://localhost", "http://localhost:1420"};
+    constexpr std::array<std::string_view, 2> kOrigins{"kestrelon://localhost",
+                                                       "http://localhost:1420"};
     constexpr Case kCases[] = {
         {"embedded page", "kestrelon://localhost/index.html", true},
         {"embedded root", "kestrelon://localhost/", true},

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,7 +28,8 @@ struct Source {
 };
 
 bool is_hidden(const fs::path& relative) {
-    return std::ranges::any_of(relative, [](const fs::path& part) { return part.string().starts_with('.'); });
+    return std::ranges::any_of(relative,
+                               [](const fs::path& part) { return part.string().starts_with('.'); });
 }
 
 std::vector<Source> collect(const fs::path& root) {
@@ -50,9 +50,17 @@ std::vector<Source> collect(const fs::path& root) {
 }
 
 bool read_file(const fs::path& path, std::vector<unsigned char>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.good() || in.eof();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    bytes.clear();
+    unsigned char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
 }
 
 bool compress_bytes(const std::vector<unsigned char>& in, std::vector<unsigned char>& out) {
@@ -114,9 +122,8 @@ int main(int argc, char** argv) {
 
     // Rewrite only on change, so that an unchanged UI build recompiles nothing.
     std::string text = code.str();
-    std::ifstream existing(output, std::ios::binary);
-    std::string old((std::istreambuf_iterator<char>(existing)), std::istreambuf_iterator<char>());
-    if (old != text) {
+    std::vector<unsigned char> old;
+    if (!read_file(output, old) || std::string(old.begin(), old.end()) != text) {
         std::ofstream out(output, std::ios::binary | std::ios::trunc);
         out << text;
         if (!out)

@@ -1,0 +1,77 @@
+#include "core/engine/engine_shared.h"
+
+#include <utility>
+
+namespace kestrelon {
+
+EngineState engine_state_of(const EngineSettings& settings) {
+    return EngineState{
+        .enabled = settings.enabled,
+        .active_profile = settings.active_profile,
+        .active_adapter_mode = settings.adapter_mode(settings.active_profile),
+        .terminal_variant = settings.terminal_variant,
+    };
+}
+
+Json to_json(const EngineState& state) {
+    Json json = Json::object();
+    json["enabled"] = state.enabled;
+    json["activeProfile"] = to_string(state.active_profile);
+    json["activeAdapterMode"] = to_string(state.active_adapter_mode);
+    json["terminalVariant"] = to_string(state.terminal_variant);
+    Json profiles = Json::array();
+    for (Profile profile : kAllProfiles)
+        profiles.push_back(to_string(profile));
+    json["availableProfiles"] = std::move(profiles);
+    return json;
+}
+
+EngineState EngineShared::read_engine_state() const {
+    std::lock_guard lock(engine_mutex_);
+    return engine_state_of(settings_);
+}
+
+EngineState EngineShared::set_active_profile(Profile profile) {
+    std::lock_guard lock(engine_mutex_);
+    settings_.active_profile = profile;
+    return engine_state_of(settings_);
+}
+
+EngineState EngineShared::set_terminal_variant(TerminalVariant variant) {
+    std::lock_guard lock(engine_mutex_);
+    settings_.terminal_variant = variant;
+    return engine_state_of(settings_);
+}
+
+EngineState EngineShared::set_enabled(bool enabled) {
+    std::lock_guard lock(engine_mutex_);
+    settings_.enabled = enabled;
+    return engine_state_of(settings_);
+}
+
+void EngineShared::set_adapter_mode(Profile profile, std::string_view mode_text) {
+    const bool optimized = mode_text == "optimized";
+    std::lock_guard lock(engine_mutex_);
+    settings_.optimized[static_cast<std::size_t>(profile)] = optimized;
+}
+
+EngineSettings EngineShared::snapshot_settings() const {
+    std::lock_guard lock(engine_mutex_);
+    return settings_;
+}
+
+ControllerState EngineShared::read_controller_state() const {
+    std::lock_guard lock(controller_mutex_);
+    return controller_state_;
+}
+
+void EngineShared::publish_controller_state(ControllerState state) {
+    // Swap under the lock and let the old record die after release, so the
+    // lock is held only for the swap.
+    {
+        std::lock_guard lock(controller_mutex_);
+        std::swap(controller_state_, state);
+    }
+}
+
+} // namespace kestrelon

@@ -1,0 +1,267 @@
+#include "core/engine/engine_tick.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+namespace kestrelon {
+namespace {
+
+constexpr std::size_t kWest = index_of(EngineInput::West);
+constexpr std::size_t kLayerShift = index_of(kLayerShiftInput);
+
+float axis_or_zero(const ControllerSnapshot& snapshot, ControllerAxis axis) {
+    return snapshot.axis(axis).value_or(0.0f);
+}
+
+// Pressed above 0.6; once pressed, held while above 0.35. Comparisons are
+// strict, and NaN is never pressed.
+bool analogue_pressed(float value, bool was_pressed) {
+    return value > (was_pressed ? kHoldThreshold : kPressThreshold);
+}
+
+struct AnalogueInput {
+    EngineInput input;
+    ControllerAxis axis;
+    bool negated;
+};
+
+constexpr std::array<AnalogueInput, 5> kAnalogueInputs{{
+    {EngineInput::LeftTrigger, ControllerAxis::LeftTrigger, false},
+    {EngineInput::LeftStickUp, ControllerAxis::LeftY, false},
+    {EngineInput::LeftStickDown, ControllerAxis::LeftY, true},
+    {EngineInput::LeftStickLeft, ControllerAxis::LeftX, true},
+    {EngineInput::LeftStickRight, ControllerAxis::LeftX, false},
+}};
+
+struct ButtonInput {
+    EngineInput input;
+    ControllerButton button;
+};
+
+constexpr std::array<ButtonInput, 14> kButtonInputs{{
+    {EngineInput::South, ControllerButton::South},
+    {EngineInput::East, ControllerButton::East},
+    {EngineInput::North, ControllerButton::North},
+    {EngineInput::West, ControllerButton::West},
+    {EngineInput::LeftShoulder, ControllerButton::LeftShoulder},
+    {EngineInput::RightShoulder, ControllerButton::RightShoulder},
+    {EngineInput::LeftStick, ControllerButton::LeftStick},
+    {EngineInput::RightStick, ControllerButton::RightStick},
+    {EngineInput::Start, ControllerButton::Start},
+    {EngineInput::Select, ControllerButton::Select},
+    {EngineInput::DpadUp, ControllerButton::DpadUp},
+    {EngineInput::DpadDown, ControllerButton::DpadDown},
+    {EngineInput::DpadLeft, ControllerButton::DpadLeft},
+    {EngineInput::DpadRight, ControllerButton::DpadRight},
+}};
+
+std::array<bool, kEngineInputCount>
+current_inputs(const ControllerSnapshot& snapshot,
+               const std::array<bool, kEngineInputCount>& previous) {
+    std::array<bool, kEngineInputCount> inputs{};
+    for (const ButtonInput& entry : kButtonInputs)
+        inputs[index_of(entry.input)] = snapshot.button(entry.button);
+    for (const AnalogueInput& entry : kAnalogueInputs) {
+        const float value = axis_or_zero(snapshot, entry.axis);
+        const std::size_t i = index_of(entry.input);
+        inputs[i] = analogue_pressed(entry.negated ? -value : value, previous[i]);
+    }
+    return inputs;
+}
+
+// Truncates towards zero, saturating at the 32-bit range; NaN is 0.
+std::int32_t whole_steps(float accumulator) {
+    if (std::isnan(accumulator))
+        return 0;
+    const float truncated = std::trunc(accumulator);
+    if (truncated >= 2147483648.0f)
+        return std::numeric_limits<std::int32_t>::max();
+    if (truncated <= -2147483648.0f)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(truncated);
+}
+
+} // namespace
+
+EngineTick::EngineTick(ControllerLibrary& library, EngineShared& shared,
+                       InputSinkFactory sink_factory, LogSink& log)
+    : library_(library), shared_(shared), log_(log), keyboard_(std::move(sink_factory)) {}
+
+void EngineTick::tick(MonotonicTime now) {
+    drain_controller_events(library_, log_);
+    const ControllerSnapshot snapshot = take_controller_snapshot(library_);
+    const EngineSettings settings = shared_.snapshot_settings();
+
+    const Inputs current = current_inputs(snapshot, previous_inputs_);
+    const Layer layer = current[kLayerShift] ? Layer::Command : Layer::Base;
+    const bool active = settings.enabled && snapshot.connected;
+
+    if (previous_profile_ != settings.active_profile) {
+        repeat_at_.fill(std::nullopt);
+        if (active) {
+            clear_hold();
+            west_blocked_ = false;
+        }
+    }
+
+    bool layer_active = false;
+    float progress = 0.0f;
+    if (active) {
+        fire_inputs(current, layer, settings, now);
+        progress = hold_progress(current, layer, now);
+        scroll(snapshot.axis(ControllerAxis::RightY), now);
+        layer_active = layer == Layer::Command;
+    } else {
+        repeat_at_.fill(std::nullopt);
+        scroll_accumulator_ = 0.0f;
+        clear_hold();
+        west_blocked_ = false;
+    }
+
+    publish(snapshot, layer_active, progress);
+    previous_inputs_ = current;
+    previous_profile_ = settings.active_profile;
+}
+
+void EngineTick::fire_inputs(const Inputs& current, Layer layer, const EngineSettings& settings,
+                             MonotonicTime now) {
+    for (EngineInput input : kAllEngineInputs) {
+        const std::size_t i = index_of(input);
+        if (i == kLayerShift)
+            continue;
+        if (i == kWest) {
+            handle_west(current[i], previous_inputs_[i], layer, settings, now);
+            continue;
+        }
+        apply_general_rule(input, current[i], previous_inputs_[i], layer, settings, now);
+    }
+}
+
+// `west` interrupts after a 350 ms hold in the base layer and recovers the
+// line on press in the command layer. A press that began in (or was carried
+// through) the command layer stays blocked until released, so letting go of
+// the trigger mid-press never starts an interrupt.
+void EngineTick::handle_west(bool pressed, bool was_pressed, Layer layer,
+                             const EngineSettings& settings, MonotonicTime now) {
+    if (pressed && layer == Layer::Base && !west_blocked_) {
+        if (!hold_.start)
+            hold_.start = now;
+        if (!hold_.fired && now - *hold_.start >= kInterruptHold) {
+            const Profile profile = settings.active_profile;
+            const ResolvedAction interrupt =
+                resolve(profile, Layer::Base, EngineInput::West, settings.is_optimized(profile),
+                        settings.terminal_variant);
+            const Status sent = keyboard_.send_binding(interrupt.binding, now);
+            record(interrupt, sent, settings, Layer::Base);
+            hold_.fired = true;
+        }
+        west_blocked_ = false;
+        return;
+    }
+    clear_hold();
+    west_blocked_ = pressed;
+    if (layer == Layer::Command)
+        apply_general_rule(EngineInput::West, pressed, was_pressed, layer, settings, now);
+}
+
+void EngineTick::apply_general_rule(EngineInput input, bool pressed, bool was_pressed, Layer layer,
+                                    const EngineSettings& settings, MonotonicTime now) {
+    const std::size_t i = index_of(input);
+    if (pressed == was_pressed && !pressed)
+        return;
+    if (!pressed) {
+        repeat_at_[i].reset();
+        return;
+    }
+    const bool is_edge = !was_pressed;
+    const bool repeat_due =
+        !is_edge && auto_repeats(input) && repeat_at_[i] && *repeat_at_[i] <= now;
+    if (!is_edge && !repeat_due)
+        return;
+
+    const Profile profile = settings.active_profile;
+    const ResolvedAction resolved =
+        resolve(profile, layer, input, settings.is_optimized(profile), settings.terminal_variant);
+    // An unavailable action sends nothing and succeeds.
+    const Status sent =
+        resolved.available ? keyboard_.send_binding(resolved.binding, now) : Status{};
+    if (is_edge) {
+        record(resolved, sent, settings, layer);
+        if (auto_repeats(input))
+            repeat_at_[i] = now + kFirstRepeatDelay;
+        return;
+    }
+    if (!sent)
+        record(resolved, sent, settings, layer);
+    repeat_at_[i] = now + kRepeatInterval;
+}
+
+void EngineTick::record(const ResolvedAction& resolved, const Status& sent,
+                        const EngineSettings& settings, Layer layer) {
+    ActionEvent event;
+    event.action = resolved.action;
+    event.available = resolved.available && sent.has_value();
+    if (!sent)
+        event.unavailable_reason = sent.error();
+    else if (!resolved.available)
+        event.unavailable_reason = std::string(resolved.reason);
+    event.profile = settings.active_profile;
+    event.adapter_mode = settings.adapter_mode(settings.active_profile);
+    event.layer = layer;
+    const ActionEvent& appended = ring_.append(std::move(event));
+    if (action_observer_)
+        action_observer_(appended);
+}
+
+float EngineTick::hold_progress(const Inputs& current, Layer layer, MonotonicTime now) const {
+    if (layer != Layer::Base || west_blocked_ || !current[kWest] || !hold_.start)
+        return 0.0f;
+    const double seconds = std::chrono::duration<double>(now - *hold_.start).count();
+    const double hold = std::chrono::duration<double>(kInterruptHold).count();
+    return static_cast<float>(std::min(1.0, seconds / hold));
+}
+
+// Right stick: quadratic response beyond the dead zone, accumulated in
+// fractional wheel steps; pushing up gives negative steps, which scroll up.
+void EngineTick::scroll(std::optional<float> right_y, MonotonicTime now) {
+    const float y = right_y.value_or(0.0f);
+    const float magnitude = std::fabs(y);
+    if (magnitude >= kScrollDeadZone) {
+        const float normalised = (magnitude - kScrollDeadZone) / (1.0f - kScrollDeadZone);
+        const float sign = y > 0.0f ? 1.0f : -1.0f;
+        scroll_accumulator_ += sign * normalised * normalised * -kScrollRate;
+    }
+    const std::int32_t steps = whole_steps(scroll_accumulator_);
+    if (steps != 0) {
+        if (Status scrolled = keyboard_.scroll(steps, now); !scrolled)
+            log_.error("\U0001F5B1\uFE0F " + scrolled.error());
+        scroll_accumulator_ -= static_cast<float>(steps);
+    }
+    // An infinite reading would otherwise scroll at full speed for ever.
+    if (!std::isfinite(scroll_accumulator_))
+        scroll_accumulator_ = 0.0f;
+}
+
+void EngineTick::clear_hold() {
+    hold_ = Hold{};
+}
+
+void EngineTick::publish(const ControllerSnapshot& snapshot, bool layer_active, float progress) {
+    ControllerState state = controller_state_from(snapshot);
+    state.layer_active = layer_active;
+    state.interrupt_hold_progress = progress;
+    state.action_sequence = ring_.counter();
+    if (const ActionEvent* newest = ring_.newest()) {
+        state.last_action = std::string(to_string(newest->action));
+        state.last_action_available = newest->available;
+        state.last_action_unavailable_reason = newest->unavailable_reason;
+    }
+    state.action_events = ring_.events();
+    shared_.publish_controller_state(std::move(state));
+}
+
+} // namespace kestrelon

@@ -1,0 +1,158 @@
+#include "core/input/recording_input_sink.h"
+
+#include "core/input/key.h"
+#include "core/input/synthesiser.h"
+#include "core/text/utf8.h"
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+namespace kestrelon {
+namespace {
+
+// US layout punctuation: the unshifted and shifted character of each key.
+struct PunctuationKey {
+    char32_t plain;
+    char32_t shifted;
+    std::uint16_t virtual_key;
+};
+
+constexpr std::array<PunctuationKey, 11> kPunctuation{{
+    {U'-', U'_', 0xBD},
+    {U'=', U'+', 0xBB},
+    {U',', U'<', 0xBC},
+    {U'.', U'>', 0xBE},
+    {U'/', U'?', 0xBF},
+    {U';', U':', 0xBA},
+    {U'\'', U'"', 0xDE},
+    {U'[', U'{', 0xDB},
+    {U']', U'}', 0xDD},
+    {U'\\', U'|', 0xDC},
+    {U'`', U'~', 0xC0},
+}};
+
+constexpr std::u32string_view kShiftedDigits = U")!@#$%^&*(";
+
+LayoutKey layout_key(std::uint16_t virtual_key, bool needs_shift) {
+    // The recording layout uses the virtual key as its scan code.
+    return LayoutKey{virtual_key, virtual_key, needs_shift};
+}
+
+std::string unicode_name(char32_t character) {
+    return synthesiser_key_name(Key::character_key(character));
+}
+
+// The unshifted character of a layout key of the recording layout.
+std::optional<char32_t> character_of(std::uint16_t virtual_key) {
+    if (virtual_key >= 'A' && virtual_key <= 'Z')
+        return static_cast<char32_t>(virtual_key - 'A' + 'a');
+    if (virtual_key >= '0' && virtual_key <= '9')
+        return static_cast<char32_t>(virtual_key);
+    for (const PunctuationKey& key : kPunctuation) {
+        if (key.virtual_key == virtual_key)
+            return key.plain;
+    }
+    return std::nullopt;
+}
+
+std::optional<NamedKey> named_key_of(std::uint16_t virtual_key) {
+    for (int i = 0; i <= static_cast<int>(NamedKey::Meta); ++i) {
+        const auto key = static_cast<NamedKey>(i);
+        if (virtual_key_of(key) == virtual_key)
+            return key;
+    }
+    return std::nullopt;
+}
+
+bool is_key_down(const InputEvent& event) {
+    const auto* keyboard = std::get_if<KeyboardInput>(&event);
+    return keyboard && (keyboard->flags & key_flags::kKeyUp) == 0;
+}
+
+} // namespace
+
+std::vector<KeyboardInput> InputRecording::keyboard_events() const {
+    std::vector<KeyboardInput> found;
+    for (const InputEvent& event : events) {
+        if (const auto* keyboard = std::get_if<KeyboardInput>(&event))
+            found.push_back(*keyboard);
+    }
+    return found;
+}
+
+std::vector<MouseInput> InputRecording::mouse_events() const {
+    std::vector<MouseInput> found;
+    for (const InputEvent& event : events) {
+        if (const auto* mouse = std::get_if<MouseInput>(&event))
+            found.push_back(*mouse);
+    }
+    return found;
+}
+
+std::optional<LayoutKey> recording_layout_key_for(char32_t character) {
+    if (character >= U'a' && character <= U'z')
+        return layout_key(static_cast<std::uint16_t>('A' + (character - U'a')), false);
+    if (character >= U'A' && character <= U'Z')
+        return layout_key(static_cast<std::uint16_t>(character), true);
+    if (character >= U'0' && character <= U'9')
+        return layout_key(static_cast<std::uint16_t>(character), false);
+    if (character == U' ')
+        return layout_key(vk::kSpace, false);
+    if (const auto digit = kShiftedDigits.find(character); digit != std::u32string_view::npos)
+        return layout_key(static_cast<std::uint16_t>('0' + digit), true);
+    for (const PunctuationKey& key : kPunctuation) {
+        if (key.plain == character)
+            return layout_key(key.virtual_key, false);
+        if (key.shifted == character)
+            return layout_key(key.virtual_key, true);
+    }
+    return std::nullopt;
+}
+
+std::string recorded_key_name(const KeyboardInput& input) {
+    if (input.flags & key_flags::kUnicode)
+        return unicode_name(input.unicode_unit);
+    if (const std::optional<char32_t> character = character_of(input.virtual_key))
+        return unicode_name(*character);
+    if (const std::optional<NamedKey> named = named_key_of(input.virtual_key))
+        return synthesiser_key_name(Key::named(*named));
+    char text[16];
+    std::snprintf(text, sizeof text, "VK(0x%02X)", input.virtual_key);
+    return text;
+}
+
+RecordingInputSink::RecordingInputSink(std::shared_ptr<InputRecording> recording)
+    : recording_(std::move(recording)) {}
+
+Status RecordingInputSink::send(std::span<const InputEvent> events) {
+    if (recording_->failing_key) {
+        for (const InputEvent& event : events) {
+            if (is_key_down(event) &&
+                recorded_key_name(std::get<KeyboardInput>(event)) == *recording_->failing_key)
+                return fail(std::string(kInjectedFailureText));
+        }
+    }
+    for (const InputEvent& event : events) {
+        recording_->events.push_back(event);
+        if (recording_->on_event)
+            recording_->on_event(event);
+    }
+    return {};
+}
+
+std::optional<LayoutKey> RecordingInputSink::layout_key_for(char32_t character) {
+    return recording_layout_key_for(character);
+}
+
+InputSinkFactory recording_input_sink_factory(std::shared_ptr<InputRecording> recording) {
+    return [recording]() -> Result<std::unique_ptr<InputSink>> {
+        ++recording->creation_attempts;
+        if (recording->creation_unavailable)
+            return fail(std::string(kRecordingUnavailableText));
+        ++recording->sinks_created;
+        return std::make_unique<RecordingInputSink>(recording);
+    };
+}
+
+} // namespace kestrelon

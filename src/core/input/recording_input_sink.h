@@ -1,0 +1,63 @@
+#pragma once
+
+// An InputSink that records what it is sent instead of injecting it, for
+// tests and `kestrelon-cli simulate`. Its keyboard layout is a US layout's
+// letters, digits, space and common punctuation; other characters have no
+// key. Failures can be injected: creation unavailable, or every press of one
+// key failing with "injected failure".
+//     auto recording = std::make_shared<InputRecording>();
+//     InputSinkFactory factory = recording_input_sink_factory(recording);
+//     ... recording->events holds every event sent successfully
+
+#include "core/input/input_event.h"
+#include "core/input/input_sink.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrelon {
+
+inline constexpr std::string_view kInjectedFailureText = "injected failure";
+inline constexpr std::string_view kRecordingUnavailableText = "input synthesis is unavailable";
+
+// Shared by the factory, every sink it creates and the observer.
+struct InputRecording {
+    std::vector<InputEvent> events; // every event of every successful batch
+    int creation_attempts = 0;
+    int sinks_created = 0;
+
+    // Injected failures.
+    bool creation_unavailable = false;      // every creation fails
+    std::optional<std::string> failing_key; // synthesiser key name, e.g. "End"
+
+    // Called for every recorded event, in order, as it is sent.
+    std::function<void(const InputEvent&)> on_event;
+
+    std::vector<KeyboardInput> keyboard_events() const;
+    std::vector<MouseInput> mouse_events() const;
+};
+
+class RecordingInputSink final : public InputSink {
+public:
+    explicit RecordingInputSink(std::shared_ptr<InputRecording> recording);
+    Status send(std::span<const InputEvent> events) override;
+    std::optional<LayoutKey> layout_key_for(char32_t character) override;
+
+private:
+    std::shared_ptr<InputRecording> recording_;
+};
+
+InputSinkFactory recording_input_sink_factory(std::shared_ptr<InputRecording> recording);
+
+// The recording layout's key for a character (nullopt when it has none).
+std::optional<LayoutKey> recording_layout_key_for(char32_t character);
+
+// The synthesiser's name of the key a recorded keyboard event carries:
+// "Return", "UpArrow", "Shift", "Unicode('n')" (a layout key is named by its
+// unshifted character; a Unicode event by its unit), "VK(0x..)" otherwise.
+std::string recorded_key_name(const KeyboardInput& input);
+
+} // namespace kestrelon

@@ -1,0 +1,96 @@
+#include "app/backend/mapping_engine.h"
+
+#include "core/engine/engine_tick.h"
+#include "platform/sdl/sdl_controller_library.h"
+#include "platform/x11/x11_input_sink.h"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <string>
+#include <system_error>
+
+namespace kestrelon {
+namespace {
+
+// Linux keeps 15 bytes of a thread's name; tools show this prefix.
+constexpr std::size_t kKernelThreadNameLimit = 15;
+
+ControllerLibraryFactory sdl_library_factory() {
+    return []() -> Result<std::unique_ptr<ControllerLibrary>> {
+        auto library = TRY(SdlControllerLibrary::create());
+        return std::unique_ptr<ControllerLibrary>(std::move(library));
+    };
+}
+
+MonotonicTime monotonic_now() {
+    return std::chrono::duration_cast<MonotonicTime>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
+void log_found_controllers(ControllerLibrary& library, LogSink& log) {
+    for (const ConnectedController& controller : library.controllers()) {
+        log.info("🎮 Found gamepad at startup: " + controller.debug_id + " - " + controller.name +
+                 " (connected: " + (controller.connected ? "true" : "false") + ")");
+    }
+}
+
+} // namespace
+
+Result<std::unique_ptr<MappingEngine>> start_mapping_engine(std::shared_ptr<EngineShared> shared,
+                                                            std::shared_ptr<LogSink> log,
+                                                            MappingEngineOptions options) {
+    if (!options.controller_library)
+        options.controller_library = sdl_library_factory();
+    if (!options.sink_factory)
+        options.sink_factory = x11_input_sink_factory();
+
+    auto engine = std::unique_ptr<MappingEngine>(new MappingEngine());
+    auto library = options.controller_library();
+    if (!library) {
+        log->error("🎮 Failed to initialise the controller library, mapping engine disabled: " +
+                   library.error());
+        return engine;
+    }
+    log->info("🎮 Controller library initialised successfully");
+    log_found_controllers(**library, *log);
+    try {
+        engine->thread_ = std::thread(&MappingEngine::run, engine.get(), std::move(*library),
+                                      std::move(shared), std::move(log),
+                                      std::move(options.sink_factory));
+    } catch (const std::system_error&) {
+        return fail(std::string(kSpawnFailureText));
+    }
+    return engine;
+}
+
+MappingEngine::~MappingEngine() {
+    if (!thread_.joinable())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        stop_requested_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+bool MappingEngine::sleep_between_ticks() {
+    std::unique_lock lock(mutex_);
+    return !wake_.wait_for(lock, kTickSleep, [this] { return stop_requested_; });
+}
+
+void MappingEngine::run(std::unique_ptr<ControllerLibrary> library,
+                        std::shared_ptr<EngineShared> shared, std::shared_ptr<LogSink> log,
+                        InputSinkFactory sink_factory) {
+    std::string name(kMappingEngineThreadName.substr(0, kKernelThreadNameLimit));
+    pthread_setname_np(pthread_self(), name.c_str());
+    // The tick owns the keyboard holder, so the synthesiser lives and dies
+    // on this thread, before the library it may still be reading.
+    EngineTick engine(*library, *shared, std::move(sink_factory), *log);
+    do {
+        engine.tick(monotonic_now());
+    } while (sleep_between_ticks());
+}
+
+} // namespace kestrelon

@@ -1,0 +1,84 @@
+#pragma once
+
+// The controller half of the start-up step and the mapping engine thread.
+//
+// start() initialises the controller library (SDL's GameController API by
+// default), logs the outcome and the controllers already connected, then
+// moves the library into the thread `kestrelon-mapping-engine`, which runs
+// one EngineTick and sleeps 8 ms, over and over, without ever stopping on an
+// error. If the library cannot be initialised the engine is disabled for the
+// run: no thread, and the controller-state record stays "No controller".
+//
+//     auto engine = start_mapping_engine(shared, log);   // in the start-up step
+//     if (!engine) return fail(engine.error());          // no thread could start
+//     keep *engine alive until the process exits
+//
+// Tests inject a controller library and an input sink factory through
+// MappingEngineOptions.
+
+#include "core/engine/controller_library.h"
+#include "core/engine/engine_shared.h"
+#include "core/input/input_sink.h"
+#include "core/log_sink.h"
+#include "core/result.h"
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+namespace kestrelon {
+
+inline constexpr std::string_view kMappingEngineThreadName = "kestrelon-mapping-engine";
+inline constexpr std::string_view kSpawnFailureText = "failed to spawn mapping engine thread";
+
+using ControllerLibraryFactory = std::function<Result<std::unique_ptr<ControllerLibrary>>()>;
+
+struct MappingEngineOptions {
+    // Empty: SDL's game-controller library.
+    ControllerLibraryFactory controller_library;
+    // Empty: XTest on the X display.
+    InputSinkFactory sink_factory;
+};
+
+// The running engine thread. It ends only when the handle is destroyed: the
+// app keeps the handle for the life of the process (so the thread cannot
+// outlive what it uses while the process exits), tests destroy it at will.
+class MappingEngine {
+public:
+    MappingEngine(const MappingEngine&) = delete;
+    MappingEngine& operator=(const MappingEngine&) = delete;
+    MappingEngine(MappingEngine&&) = delete;
+    MappingEngine& operator=(MappingEngine&&) = delete;
+    // Stops the thread after its current tick and waits for it.
+    ~MappingEngine();
+
+    // False when the controller library failed and no thread runs.
+    bool running() const { return thread_.joinable(); }
+
+private:
+    friend Result<std::unique_ptr<MappingEngine>>
+    start_mapping_engine(std::shared_ptr<EngineShared>, std::shared_ptr<LogSink>,
+                         MappingEngineOptions);
+    MappingEngine() = default;
+
+    void run(std::unique_ptr<ControllerLibrary> library, std::shared_ptr<EngineShared> shared,
+             std::shared_ptr<LogSink> log, InputSinkFactory sink_factory);
+    // Sleeps one tick period; false once a stop was requested.
+    bool sleep_between_ticks();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_requested_ = false;
+    std::thread thread_;
+};
+
+// The start-up step's controller part. Logs through `log` ("🎮 ..." lines);
+// the only error is kSpawnFailureText.
+Result<std::unique_ptr<MappingEngine>> start_mapping_engine(std::shared_ptr<EngineShared> shared,
+                                                            std::shared_ptr<LogSink> log,
+                                                            MappingEngineOptions options = {});
+
+} // namespace kestrelon

@@ -1,0 +1,58 @@
+#pragma once
+
+// The controller library on SDL2's GameController API. SDL brings the
+// community mapping database and reads SDL_GAMECONTROLLERCONFIG itself; this
+// class opens every device SDL recognises as a game controller, keeps them
+// by instance id (so ids only grow and the lowest one is the oldest) and
+// translates SDL's readings into the engine's conventions: sticks -1 to 1
+// with Y positive upwards, triggers 0 to 1.
+//
+// SDL keeps one global state per process: create at most one library at a
+// time. It may be created on one thread and then used on another, but only
+// by one thread at a time.
+
+#include "core/engine/controller_library.h"
+#include "core/result.h"
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+
+namespace kestrelon {
+
+class SdlControllerLibrary final : public ControllerLibrary {
+public:
+    // Initialises SDL's game-controller subsystem and opens the controllers
+    // already connected. The error is SDL's own text.
+    static Result<std::unique_ptr<SdlControllerLibrary>> create();
+    ~SdlControllerLibrary() override;
+
+    SdlControllerLibrary(const SdlControllerLibrary&) = delete;
+    SdlControllerLibrary& operator=(const SdlControllerLibrary&) = delete;
+
+    std::optional<ControllerEvent> next_event() override;
+    std::vector<ConnectedController> controllers() override;
+    std::optional<ButtonReading> button(std::int64_t id, GamepadButton button) override;
+    std::optional<float> axis(std::int64_t id, GamepadAxis axis) override;
+
+private:
+    SdlControllerLibrary() = default;
+
+    // Opens the device at `device_index`; returns its instance id, or
+    // nullopt when SDL cannot open it as a game controller.
+    std::optional<SDL_JoystickID> open_device(int device_index);
+    SDL_GameController* find(std::int64_t id) const;
+
+    std::map<SDL_JoystickID, SDL_GameController*> open_;
+};
+
+// "GamepadId(3)" for SDL instance id 3.
+std::string gamepad_debug_id(std::int64_t id);
+
+// The battery reading of SDL's coarse power levels. SDL only says "at most
+// 5/20/70/100 %", so each level reads as its upper bound; MAX is SDL's
+// "fully charged".
+ControllerPower controller_power_of(SDL_JoystickPowerLevel level);
+
+} // namespace kestrelon

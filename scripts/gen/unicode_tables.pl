@@ -6,6 +6,7 @@
 use strict;
 use warnings;
 use Unicode::UCD;
+use feature 'unicode_strings';
 
 my @ranges;
 my $start;

@@ -3,7 +3,9 @@
 #include "core/settings/settings_location.h"
 #include "core/settings/terminal_variant_setting.h"
 #include "platform/posix/posix_settings_file_io.h"
+#include "platform/posix/system_adapter_context.h"
 #include "platform/posix/thread_debounce_timer.h"
+#include "platform/x11/x11_input_sink.h"
 #include "platform/x11/x11_window_source.h"
 
 #include <cstdlib>

@@ -1,5 +1,6 @@
 #include "core/commands/command_dispatcher.h"
 
+#include "core/adapters/tool_adapters.h"
 #include "core/commands/command_arguments.h"
 #include "core/settings/settings_registry.h"
 #include "core/text/utf8.h"
@@ -87,49 +88,48 @@ CommandOutcome set_engine_enabled(CommandContext& context) {
     return ok(to_json(state));
 }
 
-// The adapter mode is recorded from the status, outside any file access.
-Result<Json> status_with_mode_sync(CommandServices& services, Profile profile) {
-    AdapterStatusRecord status = TRY(services.adapters->status(profile));
-    services.engine->set_adapter_mode(profile, to_string(status.mode));
-    return std::move(status.json);
+// The engine learns a profile's adapter mode from every status it computes;
+// the engine lock is taken only for that assignment.
+Json synced_status(CommandServices& services, const ToolAdapterStatus& status) {
+    services.engine->set_adapter_mode(status.profile, to_string(status.mode));
+    return to_json(status);
 }
 
 CommandOutcome get_tool_adapter_statuses(CommandContext& context) {
+    CommandServices& services = context.services;
+    auto home = home_dir(services.adapters.environment);
+    if (!home)
+        return failed(home.error());
     Json records = Json::array();
-    for (Profile profile : kAllProfiles) {
-        auto record = status_with_mode_sync(context.services, profile);
-        if (!record)
-            return failed(record.error());
-        records.push_back(std::move(*record));
-    }
+    for (Profile profile : kAllProfiles)
+        records.push_back(
+            synced_status(services, tool_adapter_status(profile, *home, services.adapters)));
     return ok(std::move(records));
 }
 
-using AdapterOperation = Status (ToolAdapterOperations::*)(Profile);
+using AdapterOperation = Result<ToolAdapterStatus> (*)(Profile, const AdapterContext&);
 
 CommandOutcome run_adapter_operation(CommandContext& context, AdapterOperation operation) {
     const std::string& id = context.string_argument("profileId");
     std::optional<Profile> profile = parse_profile(id);
     if (!profile)
         return failed(unknown("Unknown profile id: ", id));
-    if (Status done = (context.services.adapters.get()->*operation)(*profile); !done)
-        return failed(done.error());
-    auto record = status_with_mode_sync(context.services, *profile);
-    if (!record)
-        return failed(record.error());
-    return ok(std::move(*record));
+    auto status = operation(*profile, context.services.adapters);
+    if (!status)
+        return failed(status.error());
+    return ok(synced_status(context.services, *status));
 }
 
 CommandOutcome install_tool_adapter(CommandContext& context) {
-    return run_adapter_operation(context, &ToolAdapterOperations::install);
+    return run_adapter_operation(context, install_adapter);
 }
 
 CommandOutcome repair_tool_adapter(CommandContext& context) {
-    return run_adapter_operation(context, &ToolAdapterOperations::repair);
+    return run_adapter_operation(context, repair_adapter);
 }
 
 CommandOutcome restore_tool_adapter(CommandContext& context) {
-    return run_adapter_operation(context, &ToolAdapterOperations::restore);
+    return run_adapter_operation(context, restore_adapter);
 }
 
 CommandOutcome synthesize_key(CommandContext& context) {

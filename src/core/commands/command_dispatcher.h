@@ -6,8 +6,8 @@
 //     CommandOutcome outcome = dispatcher.dispatch("set_active_profile",
 //                                                  Json{{"profileId", "gemini"}});
 
+#include "core/adapters/adapter_context.h"
 #include "core/commands/direct_input.h"
-#include "core/commands/tool_adapter_operations.h"
 #include "core/engine/engine_shared.h"
 #include "core/input/input_sink.h"
 #include "core/json.h"
@@ -43,7 +43,8 @@ struct CommandServices {
     std::shared_ptr<WindowContextSource> window_source;
     // Opens a new input sink for each direct input command.
     InputSinkFactory input_sinks;
-    std::shared_ptr<ToolAdapterOperations> adapters;
+    // The tool adapters' environment, files, processes and clock.
+    AdapterContext adapters;
     // Receives the handlers' log lines (standard output in the app).
     LogSink* log = nullptr;
 };

@@ -1,8 +1,164 @@
 #include "core/commands/direct_input.h"
 
+#include "core/input/key.h"
+#include "core/input/synthesiser.h"
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+
+#include <array>
+#include <optional>
+
 namespace kestrelon {
+namespace {
+
+template <typename Value> struct Name {
+    std::string_view name;
+    Value value;
+};
+
+constexpr std::array kKeyNames{
+    Name<NamedKey>{"enter", NamedKey::Return},
+    Name<NamedKey>{"return", NamedKey::Return},
+    Name<NamedKey>{"escape", NamedKey::Escape},
+    Name<NamedKey>{"esc", NamedKey::Escape},
+    Name<NamedKey>{"tab", NamedKey::Tab},
+    Name<NamedKey>{"space", NamedKey::Space},
+    Name<NamedKey>{"spacebar", NamedKey::Space},
+    Name<NamedKey>{"backspace", NamedKey::Backspace},
+    Name<NamedKey>{"delete", NamedKey::Delete},
+    Name<NamedKey>{"del", NamedKey::Delete},
+    Name<NamedKey>{"up", NamedKey::Up},
+    Name<NamedKey>{"arrowup", NamedKey::Up},
+    Name<NamedKey>{"uparrow", NamedKey::Up},
+    Name<NamedKey>{"down", NamedKey::Down},
+    Name<NamedKey>{"arrowdown", NamedKey::Down},
+    Name<NamedKey>{"downarrow", NamedKey::Down},
+    Name<NamedKey>{"left", NamedKey::Left},
+    Name<NamedKey>{"arrowleft", NamedKey::Left},
+    Name<NamedKey>{"leftarrow", NamedKey::Left},
+    Name<NamedKey>{"right", NamedKey::Right},
+    Name<NamedKey>{"arrowright", NamedKey::Right},
+    Name<NamedKey>{"rightarrow", NamedKey::Right},
+    Name<NamedKey>{"home", NamedKey::Home},
+    Name<NamedKey>{"end", NamedKey::End},
+    Name<NamedKey>{"pageup", NamedKey::PageUp},
+    Name<NamedKey>{"pagedown", NamedKey::PageDown},
+};
+
+constexpr std::array kModifierNames{
+    Name<Modifier>{"shift", Modifier::Shift},     Name<Modifier>{"ctrl", Modifier::Control},
+    Name<Modifier>{"control", Modifier::Control}, Name<Modifier>{"alt", Modifier::Alt},
+    Name<Modifier>{"option", Modifier::Alt},      Name<Modifier>{"meta", Modifier::Meta},
+    Name<Modifier>{"super", Modifier::Meta},      Name<Modifier>{"win", Modifier::Meta},
+    Name<Modifier>{"cmd", Modifier::Meta},        Name<Modifier>{"command", Modifier::Meta},
+};
+
+constexpr std::array kMouseButtonNames{
+    Name<MouseButton>{"left", MouseButton::Left},
+    Name<MouseButton>{"middle", MouseButton::Middle},
+    Name<MouseButton>{"right", MouseButton::Right},
+};
+
+constexpr std::size_t kLoggedCharacters = 50;
+
+// Names are trimmed and lower-cased before they are matched.
+std::string normalised(std::string_view name) {
+    return to_lower(trim_white_space(decode_utf8_lossy(name)));
+}
+
+template <typename Value, std::size_t N>
+std::optional<Value> look_up(const std::array<Name<Value>, N>& table, std::string_view name) {
+    for (const Name<Value>& entry : table) {
+        if (entry.name == name)
+            return entry.value;
+    }
+    return std::nullopt;
+}
+
+std::optional<Key> key_named(std::string_view name) {
+    if (auto named = look_up(kKeyNames, name))
+        return Key::named(*named);
+    const std::u32string characters = to_code_points(name);
+    if (characters.size() == 1)
+        return Key::character_key(characters.front());
+    return std::nullopt;
+}
+
+Result<std::vector<Modifier>> modifiers_named(const std::vector<std::string>& names) {
+    std::vector<Modifier> modifiers;
+    for (const std::string& name : names) {
+        const std::string wanted = normalised(name);
+        std::optional<Modifier> modifier = look_up(kModifierNames, wanted);
+        if (!modifier)
+            return fail("Unknown modifier: " + wanted);
+        modifiers.push_back(*modifier);
+    }
+    return modifiers;
+}
+
+} // namespace
 
 DirectInput::DirectInput(InputSinkFactory make_sink, LogSink& log)
     : make_sink_(std::move(make_sink)), log_(log) {}
+
+Status DirectInput::synthesize_key(std::string_view key,
+                                   const std::vector<std::string>& modifier_names) {
+    const std::optional<Key> target = key_named(normalised(key));
+    if (!target)
+        return fail("Unknown key: " + decode_utf8_lossy(key));
+    const std::vector<Modifier> modifiers = TRY(modifiers_named(modifier_names));
+
+    auto synthesiser = Synthesiser::create(make_sink_);
+    if (!synthesiser)
+        return fail("Failed to synthesize key: " + synthesiser.error());
+    for (Modifier modifier : modifiers) {
+        // On failure the synthesiser, going out of scope, releases what it holds.
+        if (Status pressed = synthesiser->press(key_of(modifier)); !pressed)
+            return fail("Failed to press modifier: " + pressed.error());
+    }
+    Status clicked = synthesiser->click(*target);
+    for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
+        (void)synthesiser->release(key_of(*modifier));
+    if (!clicked)
+        return fail("Failed to synthesize key: " + clicked.error());
+    return {};
+}
+
+Status DirectInput::move_mouse(std::int32_t dx, std::int32_t dy) {
+    auto synthesiser = Synthesiser::create(make_sink_);
+    if (!synthesiser)
+        return fail("Failed to move mouse: " + synthesiser.error());
+    if (Status moved = synthesiser->move_mouse(dx, dy); !moved)
+        return fail("Failed to move mouse: " + moved.error());
+    return {};
+}
+
+Status DirectInput::click_mouse(std::string_view button_name) {
+    const std::string wanted = normalised(button_name);
+    const std::optional<MouseButton> button = look_up(kMouseButtonNames, wanted);
+    if (!button)
+        return fail("Unknown mouse button: " + wanted);
+    auto synthesiser = Synthesiser::create(make_sink_);
+    if (!synthesiser)
+        return fail("Failed to click mouse button: " + synthesiser.error());
+    if (Status clicked = synthesiser->click_mouse(*button); !clicked)
+        return fail("Failed to click mouse button: " + clicked.error());
+    return {};
+}
+
+Status DirectInput::type_text(std::string_view text) {
+    const std::string printable = decode_utf8_lossy(text);
+    log_.info("📝 Typing text: " + std::string(first_code_points(printable, kLoggedCharacters)) +
+              "...");
+    if (text.find('\0') != std::string_view::npos)
+        return fail("Failed to type text: the text contained a null byte");
+    auto synthesiser = Synthesiser::create(make_sink_);
+    if (!synthesiser)
+        return fail("Failed to type text: " + synthesiser.error());
+    if (Status typed = synthesiser->type_text(text); !typed)
+        return fail("Failed to type text: " + typed.error());
+    log_.info("📝 Text typed successfully");
+    return {};
+}
 
 } // namespace kestrelon

@@ -1,0 +1,165 @@
+#include "core/adapters/tool_adapter_status.h"
+
+#include "core/adapters/binding_plan.h"
+#include "core/adapters/cli_detection.h"
+#include "core/adapters/content_hash.h"
+#include "core/adapters/manifest.h"
+#include "core/adapters/tool_list.h"
+#include "core/text/utf8.h"
+
+namespace kestrelon {
+namespace {
+
+constexpr std::string_view kNotDetected =
+    "CLI not detected in PATH or common user install locations. Native mappings remain "
+    "available; optimized installation is disabled.";
+constexpr std::string_view kVersionUnreadable =
+    "CLI detected, but its version could not be evaluated. Native mappings remain available; "
+    "optimized installation is disabled.";
+constexpr std::string_view kTooOld =
+    "This CLI predates Kestrelon's verified keybinding API. Native mappings remain available; "
+    "update the CLI to enable optimized bindings.";
+constexpr std::string_view kResolveConflicts = "Resolve the listed conflicts before installing.";
+constexpr std::string_view kReviewBindings =
+    "Native mode is active. Review the exact bindings before installing.";
+constexpr std::string_view kInstalled = "Optimized bindings are installed.";
+constexpr std::string_view kDrifted = "The config changed after installation. Native mode is "
+                                      "active; removal will preserve unrelated edits.";
+constexpr std::string_view kOutsideTable =
+    "Bindings are installed, but this CLI version is outside Kestrelon's verified capability "
+    "table. Native mode is active until the CLI is updated or the adapter is migrated.";
+
+ToolAdapterStatus terminal_status(const AdapterEnvironment& environment) {
+    ToolAdapterStatus status;
+    status.profile = Profile::Terminal;
+    status.detected = true;
+    if (environment.shell) {
+        status.executable_path = *environment.shell;
+        std::string name = std::filesystem::path(*environment.shell).filename().string();
+        if (!name.empty())
+            status.version = std::move(name);
+    }
+    status.capability_state = CapabilityState::Native;
+    status.capabilities = {"native-shell"};
+    status.message = "Terminal already uses the universal native mapping.";
+    return status;
+}
+
+void set_capabilities(ToolAdapterStatus& status) {
+    if (status.supported) {
+        status.capability_state = CapabilityState::Optimized;
+        status.capabilities = {"native-mapping", "optimized-bindings"};
+    } else if (status.detected) {
+        status.capability_state = CapabilityState::Fallback;
+        status.capabilities = {"native-mapping", "version-sensitive-actions-unavailable"};
+    } else {
+        status.capability_state = CapabilityState::Native;
+        status.capabilities = {"native-mapping"};
+    }
+}
+
+std::string_view decide_message(const ToolAdapterStatus& status, bool version_parsed,
+                                bool config_matches) {
+    if (!status.installed) {
+        if (!status.detected)
+            return kNotDetected;
+        if (!version_parsed)
+            return kVersionUnreadable;
+        if (!status.supported)
+            return kTooOld;
+        return status.conflicts.empty() ? kReviewBindings : kResolveConflicts;
+    }
+    if (!status.supported)
+        return kOutsideTable;
+    return config_matches ? kInstalled : kDrifted;
+}
+
+// Detection yields text straight from the tool or the environment; the record
+// crosses the bridge as JSON, which needs valid UTF-8.
+Json text_or_null(const std::optional<std::string>& text) {
+    return text ? Json(decode_utf8_lossy(*text)) : Json(nullptr);
+}
+
+Json string_array(const std::vector<std::string>& items) {
+    Json array = Json::array();
+    for (const std::string& item : items)
+        array.push_back(decode_utf8_lossy(item));
+    return array;
+}
+
+} // namespace
+
+std::string_view to_string(CapabilityState state) {
+    switch (state) {
+    case CapabilityState::Optimized:
+        return "optimized";
+    case CapabilityState::Fallback:
+        return "fallback";
+    case CapabilityState::Native:
+        return "native";
+    }
+    return "native";
+}
+
+ToolAdapterStatus tool_adapter_status(Profile profile, const std::filesystem::path& home,
+                                      const AdapterContext& context) {
+    if (!is_tool_profile(profile))
+        return terminal_status(context.environment);
+    ToolAdapterStatus status;
+    status.profile = profile;
+
+    CliDetection detection = detect_cli(profile, home, context);
+    status.detected = detection.detected;
+    status.supported = detection.supported;
+    status.version = detection.version_text;
+    status.executable_path = detection.executable_path;
+    set_capabilities(status);
+
+    const std::filesystem::path config = *config_path(profile, home);
+    status.config_path = config.string();
+    auto bytes = context.files->read_optional_file(config, read_label::kToolConfig);
+    auto plan = bytes ? plan_bindings(profile, bytes->value_or(std::string()))
+                      : Result<BindingPlan>(fail(bytes.error()));
+
+    auto manifest = load_manifest(*context.files, profile, home);
+    status.installed = manifest.has_value();
+    bool config_matches =
+        status.installed && bytes && *bytes && content_hash(**bytes) == manifest->installed_hash;
+    if (status.installed)
+        status.backup_path = manifest->backup_path;
+    status.mode = status.supported && config_matches ? AdapterMode::Optimized : AdapterMode::Native;
+    status.repairable = status.supported && status.installed && !config_matches;
+
+    if (!plan) {
+        status.conflicts = {plan.error()};
+        status.message = plan.error();
+        return status;
+    }
+    status.preview = std::move(plan->preview);
+    status.conflicts = std::move(plan->conflicts);
+    status.message =
+        std::string(decide_message(status, detection.parsed_version.has_value(), config_matches));
+    return status;
+}
+
+Json to_json(const ToolAdapterStatus& status) {
+    Json record = Json::object();
+    record["profile"] = to_string(status.profile);
+    record["mode"] = to_string(status.mode);
+    record["supported"] = status.supported;
+    record["detected"] = status.detected;
+    record["version"] = text_or_null(status.version);
+    record["executablePath"] = text_or_null(status.executable_path);
+    record["capabilityState"] = to_string(status.capability_state);
+    record["capabilities"] = string_array(status.capabilities);
+    record["installed"] = status.installed;
+    record["repairable"] = status.repairable;
+    record["configPath"] = decode_utf8_lossy(status.config_path);
+    record["backupPath"] = text_or_null(status.backup_path);
+    record["preview"] = string_array(status.preview);
+    record["conflicts"] = string_array(status.conflicts);
+    record["message"] = decode_utf8_lossy(status.message);
+    return record;
+}
+
+} // namespace kestrelon

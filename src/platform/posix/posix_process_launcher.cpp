@@ -1,0 +1,254 @@
+#include "platform/posix/posix_process_launcher.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kestrelon {
+namespace {
+
+// More than any version banner needs; a program that floods its output is cut
+// off here while its pipes are still drained so that it cannot block.
+constexpr std::size_t kCaptureLimit = 1 << 20;
+
+// The search path the C library uses when PATH is unset.
+constexpr std::string_view kDefaultSearchPath = "/bin:/usr/bin";
+
+using Clock = std::chrono::steady_clock;
+
+bool is_executable_file(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+// Resolves a bare name against the injected PATH the way execvp does, so that
+// the caller's environment, not this process's, decides what runs.
+std::optional<std::string> resolve_program(const ProcessRequest& request) {
+    if (request.program.empty())
+        return std::nullopt;
+    if (request.program.find('/') != std::string::npos)
+        return request.program;
+    std::string_view search = request.search_path ? *request.search_path : kDefaultSearchPath;
+    std::size_t start = 0;
+    while (start <= search.size()) {
+        std::size_t end = std::min(search.find(':', start), search.size());
+        std::string_view directory = search.substr(start, end - start);
+        std::string candidate =
+            directory.empty() ? request.program : std::string(directory) + "/" + request.program;
+        if (is_executable_file(candidate))
+            return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+};
+
+void close_fd(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+struct CapturedStream {
+    int fd = -1;
+    std::string bytes;
+
+    // Reads whatever is available now; closes the stream at its end.
+    void drain() {
+        char buffer[4096];
+        while (fd >= 0) {
+            ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (count <= 0) {
+                close_fd(fd);
+                return;
+            }
+            std::size_t room = kCaptureLimit - std::min(kCaptureLimit, bytes.size());
+            bytes.append(buffer, std::min(room, static_cast<std::size_t>(count)));
+        }
+    }
+};
+
+// Owns the spawn attributes and file actions for one launch.
+class SpawnSetup {
+public:
+    SpawnSetup(const Pipe& output, const Pipe& error) {
+        posix_spawn_file_actions_init(&actions_);
+        posix_spawnattr_init(&attributes_);
+        posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions_, output.write, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions_, error.write, STDERR_FILENO);
+        // Its own process group, so that a kill at the deadline also reaches
+        // anything the program started; default signal handling and an
+        // empty mask whatever this process has set.
+        sigset_t empty;
+        sigemptyset(&empty);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGTERM);
+        posix_spawnattr_setsigmask(&attributes_, &empty);
+        posix_spawnattr_setsigdefault(&attributes_, &defaults);
+        posix_spawnattr_setpgroup(&attributes_, 0);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                                   POSIX_SPAWN_SETSIGDEF);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions_);
+        posix_spawnattr_destroy(&attributes_);
+    }
+
+    const posix_spawn_file_actions_t* actions() const { return &actions_; }
+    const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+    posix_spawnattr_t attributes_{};
+};
+
+Result<Pipe> open_pipe() {
+    std::array<int, 2> fds{};
+    if (::pipe2(fds.data(), O_CLOEXEC) != 0)
+        return fail(std::strerror(errno));
+    // Only the parent's end is non-blocking; the child writes as usual.
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    return Pipe{fds[0], fds[1]};
+}
+
+// Waits for the child, retrying interrupted waits.
+pid_t wait_blocking(pid_t pid, int& status) {
+    for (;;) {
+        pid_t result = ::waitpid(pid, &status, 0);
+        if (result >= 0 || errno != EINTR)
+            return result;
+    }
+}
+
+void kill_and_reap(pid_t pid) {
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    wait_blocking(pid, status);
+}
+
+Result<int> exit_code_of(int status) {
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return fail("ended by signal " + std::to_string(WTERMSIG(status)));
+}
+
+// Waits for the child's end while draining both streams; kills it at the
+// deadline. Returns the raw wait status.
+Result<int> supervise(pid_t pid, const ProcessRequest& request, CapturedStream& output,
+                      CapturedStream& error) {
+    const auto deadline = Clock::now() + request.deadline;
+    for (;;) {
+        std::array<pollfd, 2> watched{};
+        nfds_t count = 0;
+        for (CapturedStream* stream : {&output, &error})
+            if (stream->fd >= 0)
+                watched[count++] = pollfd{stream->fd, POLLIN, 0};
+        auto remaining =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        auto wait = std::clamp(remaining, std::chrono::milliseconds(0), request.poll_interval);
+        if (::poll(watched.data(), count, static_cast<int>(wait.count())) < 0 && errno != EINTR) {
+            kill_and_reap(pid);
+            return fail(std::strerror(errno));
+        }
+        output.drain();
+        error.drain();
+
+        int status = 0;
+        pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended < 0 && errno != EINTR) {
+            int failure = errno;
+            kill_and_reap(pid);
+            return fail(std::strerror(failure));
+        }
+        if (ended == pid) {
+            // Whatever the child wrote is in the pipes now. A descendant that
+            // keeps the write ends open must not hold us up, so read only
+            // what is there and stop.
+            output.drain();
+            error.drain();
+            return status;
+        }
+        if (Clock::now() >= deadline) {
+            kill_and_reap(pid);
+            return fail("did not finish before the deadline");
+        }
+    }
+}
+
+} // namespace
+
+Result<FinishedProcess> PosixProcessLauncher::run_to_completion(const ProcessRequest& request) {
+    auto program = resolve_program(request);
+    if (!program)
+        return fail("program not found: " + request.program);
+    auto output_pipe = open_pipe();
+    if (!output_pipe)
+        return fail(output_pipe.error());
+    auto error_pipe = open_pipe();
+    if (!error_pipe) {
+        close_fd(output_pipe->read);
+        close_fd(output_pipe->write);
+        return fail(error_pipe.error());
+    }
+
+    std::vector<std::string> words{request.program};
+    words.insert(words.end(), request.arguments.begin(), request.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    int spawned = 0;
+    {
+        SpawnSetup setup(*output_pipe, *error_pipe);
+        spawned = ::posix_spawn(&pid, program->c_str(), setup.actions(), setup.attributes(),
+                                argv.data(), environ);
+    }
+    close_fd(output_pipe->write);
+    close_fd(error_pipe->write);
+    CapturedStream output{output_pipe->read, {}};
+    CapturedStream error{error_pipe->read, {}};
+    if (spawned != 0) {
+        close_fd(output.fd);
+        close_fd(error.fd);
+        return fail(std::strerror(spawned));
+    }
+
+    auto status = supervise(pid, request, output, error);
+    close_fd(output.fd);
+    close_fd(error.fd);
+    if (!status)
+        return fail(status.error());
+    int code = TRY(exit_code_of(*status));
+    return FinishedProcess{code, std::move(output.bytes), std::move(error.bytes)};
+}
+
+} // namespace kestrelon

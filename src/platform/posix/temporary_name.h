@@ -1,0 +1,17 @@
+#pragma once
+
+// Names for the temporary files an atomic write starts from.
+
+#include <string>
+
+namespace kestrelon {
+
+// ".tmp" followed by 6 characters drawn uniformly from A-Z, a-z and 0-9, from
+// a fast per-thread generator.
+std::string random_temporary_name();
+
+// Re-seeds this thread's generator from the operating system's random source
+// (after repeated name collisions, which hint at a predictable seed).
+void reseed_temporary_names();
+
+} // namespace kestrelon

@@ -1,0 +1,232 @@
+#include "core/settings/settings_location.h"
+#include "core/settings/settings_registry.h"
+#include "core/settings/terminal_variant_setting.h"
+
+#include "tests/core/recording_log_sink.h"
+#include "tests/core/settings/fake_settings_io.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrelon {
+namespace {
+
+using testing::ManualTimers;
+using testing::MemorySettingsIo;
+using testing::RecordingLogSink;
+
+const std::filesystem::path kDirectory = "/data/dev.kestrelon.app";
+const std::filesystem::path kFile = kDirectory / "kestrelon-settings.json";
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    std::unique_ptr<SettingsRegistry> make_registry() {
+        return std::make_unique<SettingsRegistry>(kDirectory, io, timers.factory(), log);
+    }
+    std::shared_ptr<SettingsStore> open(SettingsRegistry& registry) {
+        auto store = registry.open(kSettingsFileName);
+        EXPECT_TRUE(store) << store.error();
+        return *store;
+    }
+    Json file_content() { return Json::parse(io->files.at(kFile)); }
+
+    std::shared_ptr<MemorySettingsIo> io = std::make_shared<MemorySettingsIo>();
+    ManualTimers timers;
+    RecordingLogSink log;
+};
+
+TEST_F(SettingsStoreTest, UnreadableOrNonObjectFilesGiveAnEmptyStore) {
+    struct Case {
+        const char* desc;
+        std::optional<std::string> content;
+    };
+    const Case cases[] = {
+        {"missing file", std::nullopt},
+        {"invalid JSON", "{\"terminalVariant\": "},
+        {"an array", "[1, 2]"},
+        {"a string", "\"zsh\""},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        io->files.clear();
+        if (c.content)
+            io->files[kFile] = *c.content;
+        auto registry = make_registry();
+        auto store = open(*registry);
+        EXPECT_EQ(store->length(), 0u) << c.desc;
+        EXPECT_FALSE(store->get("terminalVariant")) << c.desc;
+        EXPECT_TRUE(log.error_lines.empty()) << c.desc;
+    }
+}
+
+TEST_F(SettingsStoreTest, OpenersShareOneInstance) {
+    io->files[kFile] = R"({"aiSettings": {"provider": "gemini"}})";
+    auto registry = make_registry();
+    auto backend_side = open(*registry);
+    auto page_side = open(*registry);
+    EXPECT_EQ(backend_side, page_side);
+
+    page_side->set("telemetryEnabled", false);
+    EXPECT_EQ(backend_side->get("telemetryEnabled"), Json(false));
+    backend_side->set("terminalVariant", "bash");
+    EXPECT_EQ(page_side->get("terminalVariant"), Json("bash"));
+    EXPECT_EQ(io->writes, 0) << "sharing does not go through the disk";
+}
+
+TEST_F(SettingsStoreTest, OperationsOnKeys) {
+    auto registry = make_registry();
+    auto store = open(*registry);
+    store->set("b", 1);
+    store->set("a", Json::array({1, 2}));
+    store->set("b", 2);
+    EXPECT_TRUE(store->has("a"));
+    EXPECT_FALSE(store->has("c"));
+    EXPECT_EQ(store->keys(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(store->values(), (std::vector<Json>{2, Json::array({1, 2})}));
+    EXPECT_EQ(store->entries().at(1), (std::pair<std::string, Json>{"a", Json::array({1, 2})}));
+    EXPECT_EQ(store->length(), 2u);
+    EXPECT_TRUE(store->erase("b"));
+    EXPECT_FALSE(store->erase("b"));
+    EXPECT_EQ(store->keys(), (std::vector<std::string>{"a"}));
+    store->clear();
+    EXPECT_EQ(store->length(), 0u);
+}
+
+TEST_F(SettingsStoreTest, AutomaticSaveWritesOnceAfterTheLastChange) {
+    auto registry = make_registry();
+    auto store = open(*registry);
+    store->set("a", 1);
+    store->set("b", 2);
+    EXPECT_EQ(io->writes, 0);
+    EXPECT_EQ(timers.last_delay, std::chrono::milliseconds(100));
+    ASSERT_TRUE(timers.fire());
+    EXPECT_EQ(io->writes, 1);
+    EXPECT_EQ(file_content(), (Json{{"a", 1}, {"b", 2}}));
+    EXPECT_FALSE(timers.fire()) << "one write for the whole burst";
+}
+
+TEST_F(SettingsStoreTest, AutomaticSaveSkipsWhenAnExplicitSaveWroteAlready) {
+    auto registry = make_registry();
+    auto store = open(*registry);
+    store->set("terminalVariant", "zsh");
+    ASSERT_TRUE(store->save());
+    ASSERT_TRUE(timers.fire());
+    EXPECT_EQ(io->writes, 1);
+}
+
+TEST_F(SettingsStoreTest, SaveKeepsKeysTheBackendDoesNotKnow) {
+    io->files[kFile] = R"({"aiSettings": {"mode": "local"}, "localTelemetryAggregates": {"n": 3}})";
+    auto registry = make_registry();
+    auto store = open(*registry);
+    store->set("terminalVariant", "powershell");
+    ASSERT_TRUE(store->save());
+    EXPECT_EQ(file_content(), (Json{{"aiSettings", {{"mode", "local"}}},
+                                    {"localTelemetryAggregates", {{"n", 3}}},
+                                    {"terminalVariant", "powershell"}}));
+}
+
+TEST_F(SettingsStoreTest, SaveFailureKeepsTheValueInMemory) {
+    auto registry = make_registry();
+    auto store = open(*registry);
+    io->write_error = "Could not replace /data/dev.kestrelon.app/kestrelon-settings.json: "
+                      "Read-only file system";
+    store->set("terminalVariant", "zsh");
+    Status saved = store->save();
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), *io->write_error);
+    EXPECT_EQ(store->get("terminalVariant"), Json("zsh"));
+
+    ASSERT_TRUE(timers.fire());
+    ASSERT_EQ(log.error_lines.size(), 1u);
+    EXPECT_EQ(log.error_lines[0], "Could not save Kestrelon settings: " + *io->write_error);
+
+    // The change is still unsaved: the next chance writes it.
+    io->write_error.reset();
+    registry.reset();
+    EXPECT_EQ(file_content(), (Json{{"terminalVariant", "zsh"}}));
+}
+
+TEST_F(SettingsStoreTest, ReloadDropsUnsavedChanges) {
+    io->files[kFile] = R"({"a": 1})";
+    auto registry = make_registry();
+    auto store = open(*registry);
+    store->set("a", 2);
+    io->files[kFile] = R"({"a": 3})";
+    store->reload();
+    EXPECT_EQ(store->get("a"), Json(3));
+    ASSERT_TRUE(timers.fire());
+    EXPECT_EQ(io->writes, 0);
+}
+
+TEST_F(SettingsStoreTest, ClosingTheRegistryWritesPendingChangesOnly) {
+    auto registry = make_registry();
+    auto store = open(*registry);
+    registry.reset();
+    EXPECT_EQ(io->writes, 0) << "nothing changed, nothing written";
+
+    registry = make_registry();
+    open(*registry)->set("telemetryEnabled", true);
+    registry.reset();
+    EXPECT_EQ(file_content(), (Json{{"telemetryEnabled", true}}));
+}
+
+TEST(SettingsRegistry, OpenFailsWithoutADataDirectory) {
+    RecordingLogSink log;
+    ManualTimers timers;
+    SettingsRegistry registry(fail("no data directory"), std::make_shared<MemorySettingsIo>(),
+                              timers.factory(), log);
+    auto store = registry.open(kSettingsFileName);
+    ASSERT_FALSE(store);
+    EXPECT_EQ(store.error(), "no data directory");
+}
+
+TEST(SettingsLocation, DataDirectoryFollowsXdg) {
+    struct Case {
+        const char* desc;
+        std::optional<std::string> xdg_data_home;
+        std::optional<std::string> home;
+        std::optional<std::string> want; // nullopt: an error
+    };
+    const Case cases[] = {
+        {"XDG_DATA_HOME wins", "/xdg", "/home/u", "/xdg/dev.kestrelon.app"},
+        {"default under HOME", std::nullopt, "/home/u", "/home/u/.local/share/dev.kestrelon.app"},
+        {"empty XDG_DATA_HOME", "", "/home/u", "/home/u/.local/share/dev.kestrelon.app"},
+        {"relative XDG_DATA_HOME", "rel", "/home/u", "/home/u/.local/share/dev.kestrelon.app"},
+        {"nothing set", std::nullopt, std::nullopt, std::nullopt},
+        {"relative HOME", std::nullopt, "home", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto directory =
+            application_data_directory([&](std::string_view name) -> std::optional<std::string> {
+                return name == "XDG_DATA_HOME" ? c.xdg_data_home
+                       : name == "HOME"        ? c.home
+                                               : std::nullopt;
+            });
+        ASSERT_EQ(directory.has_value(), c.want.has_value()) << c.desc;
+        if (c.want) {
+            EXPECT_EQ(*directory, *c.want) << c.desc;
+        }
+    }
+}
+
+TEST(TerminalVariantSetting, RestoresOnlyRealShells) {
+    struct Case {
+        const char* desc;
+        std::optional<Json> stored;
+        std::optional<TerminalVariant> want;
+    };
+    const Case cases[] = {
+        {"zsh", Json("zsh"), TerminalVariant::Zsh},
+        {"bash", Json("bash"), TerminalVariant::Bash},
+        {"powershell", Json("powershell"), TerminalVariant::Powershell},
+        {"unknown keeps the default", Json("unknown"), std::nullopt},
+        {"capitalised", Json("Bash"), std::nullopt},
+        {"a number", Json(2), std::nullopt},
+        {"an object", Json::object(), std::nullopt},
+        {"missing", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(restorable_terminal_variant(c.stored), c.want) << c.desc;
+}
+
+} // namespace
+} // namespace kestrelon

@@ -1,6 +1,7 @@
 #include "app/desktop/desktop_app.h"
 
 #include "app/backend/backend.h"
+#include "app/backend/mapping_engine.h"
 #include "app/desktop/embedded_files.h"
 #include "app/desktop/host_configuration.h"
 #include "app/desktop/os_facts.h"
@@ -156,7 +157,8 @@ std::string tray_icon_directory() {
 } // namespace
 
 int run_desktop_app(int argc, char** argv) {
-    StreamLogSink log(stdout, stderr);
+    auto log_sink = std::make_shared<StreamLogSink>(stdout, stderr);
+    LogSink& log = *log_sink;
     apply_webkit_defaults();
     if (auto display = open_graphical_display(argc, argv); !display) {
         log.error(display.error());
@@ -178,8 +180,11 @@ int run_desktop_app(int argc, char** argv) {
         log.error("Failed to run Kestrelon: " + backend.error());
         return 1;
     }
-    // FIXME: the controller library and the mapping engine thread start here
-    // once the engine thread's start function is wired in.
+    auto engine = start_mapping_engine((*backend)->engine(), log_sink);
+    if (!engine) {
+        log.error("Failed to run Kestrelon: " + engine.error());
+        return 1;
+    }
 
     WebKitWebContext* web_context = make_web_context();
     register_app_scheme(web_context, embedded_ui_assets());

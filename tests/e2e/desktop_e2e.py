@@ -116,6 +116,33 @@ def run_checks(driver, data_home):
 
 
 
+FAKE_KEY = "AIza" + "e2eTestKeyThatIsNotReal_0123456789ab"
+
+
+def check_credentials(driver, data_home):
+    reply = call(driver, "plugin:credentials|set_gemini_api_key", {"key": FAKE_KEY})
+    check("the key is stored in the keyring", reply == {"ok": True, "value": None}, reply)
+    reply = call(driver, "plugin:credentials|get_gemini_api_key")
+    check("the key reads back", reply == {"ok": True, "value": FAKE_KEY}, reply)
+    call(driver, "plugin:store|save", {"path": "kestrelon-settings.json"})
+    settings = open(os.path.join(data_home, "dev.kestrelon.app", "kestrelon-settings.json")).read()
+    check("the key never reaches the settings file", FAKE_KEY not in settings, settings)
+    reply = call(driver, "plugin:credentials|delete_gemini_api_key")
+    check("the key is deleted", reply == {"ok": True, "value": None}, reply)
+    reply = call(driver, "plugin:credentials|get_gemini_api_key")
+    check("a deleted key reads as null", reply == {"ok": True, "value": None}, reply)
+    reply = call(driver, "plugin:credentials|set_gemini_api_key", {"key": ""})
+    check("an empty key is refused", reply.get("ok") is False, reply)
+
+
+def check_without_secret_service(driver):
+    reply = call(driver, "plugin:credentials|get_gemini_api_key")
+    check("no Secret Service gives a clear error",
+          reply.get("ok") is False and reply["error"].startswith("Could not read the Gemini API key: "), reply)
+    reply = call(driver, "dictation_capability")
+    check("the app carries on without a Secret Service", reply == {"ok": True, "value": False}, reply)
+
+
 def save_screenshot(desktop):
     """The Xvfb screen as the user sees it (WebDriver's own screenshot needs
     the compositing renderer, which the app turns off by default)."""
@@ -128,14 +155,18 @@ def main():
         print(f"missing {APP}: build it first", file=sys.stderr)
         return 1
     try:
-        with ThrowawayDesktop() as desktop:
+        with ThrowawayDesktop(secret_service=True) as desktop:
             try:
                 desktop.driver.start(APP)
                 run_checks(desktop.driver, desktop.env["XDG_DATA_HOME"])
+                check_credentials(desktop.driver, desktop.env["XDG_DATA_HOME"])
                 save_screenshot(desktop)
             except Exception:
                 print(desktop.driver_output()[-3000:])
                 raise
+        with ThrowawayDesktop(secret_service=False) as desktop:
+            desktop.driver.start(APP)
+            check_without_secret_service(desktop.driver)
     except Exception as error:  # reported as a failed check
         failures.append(f"error: {error}")
         print(f"FAIL {error}")

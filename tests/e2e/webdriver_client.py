@@ -102,10 +102,13 @@ def wait_for(description, predicate, timeout=10):
 
 
 class ThrowawayDesktop:
-    """Xvfb, a temporary home and WebKitWebDriver; the app starts with
-    automation allowed. Use as a context manager."""
+    """Xvfb, a temporary home, a private session bus and WebKitWebDriver; the
+    app starts with automation allowed. With `secret_service` an unlocked
+    GNOME Keyring serves the bus; without it the bus address leads nowhere,
+    as on a desktop with no session bus. Use as a context manager."""
 
-    def __init__(self, extra_env=None):
+    def __init__(self, extra_env=None, secret_service=False):
+        self.secret_service = secret_service
         self.work = tempfile.mkdtemp(prefix="kestrelon-desktop-")
         self.env = dict(os.environ)
         for name in ("HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
@@ -115,7 +118,8 @@ class ThrowawayDesktop:
         self.env["DISPLAY"] = f":{self.display}"
         self.env["KESTRELON_AUTOMATION"] = "1"
         self.env.pop("WAYLAND_DISPLAY", None)
-        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={self.work}/no-session-bus"
+        self.env["NO_AT_BRIDGE"] = "1"  # no accessibility bus to outlive the test
         self.env.update(extra_env or {})
         self.processes = []
         self.driver = None
@@ -126,6 +130,8 @@ class ThrowawayDesktop:
             ["Xvfb", f":{self.display}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         wait_for("Xvfb", lambda: os.path.exists(f"/tmp/.X11-unix/X{self.display}"))
+        if self.secret_service:
+            self.start_keyring()
         port = free_port()
         log = open(self.driver_log, "w")
         self.processes.append(subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=self.env,
@@ -133,6 +139,22 @@ class ThrowawayDesktop:
         self.driver = WebDriver(port)
         self.driver.wait_ready(time.time() + 15)
         return self
+
+    def start_keyring(self):
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               env=self.env, stdout=subprocess.PIPE, text=True)
+        self.processes.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                                   env=self.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        keyring.stdin.write(b"throwaway-password")
+        keyring.stdin.close()
+        self.processes.append(keyring)
+        probe = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                 "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"]
+        wait_for("the keyring", lambda: "true" in subprocess.run(
+            probe, env=self.env, capture_output=True, text=True).stdout)
 
     def driver_output(self):
         return open(self.driver_log).read() if os.path.exists(self.driver_log) else ""

@@ -164,7 +164,8 @@ int run_desktop_app(int argc, char** argv) {
         log.error(display.error());
         return 1;
     }
-    g_set_prgname("kestrelon");
+    // Names the window class and the Wayland app id after the desktop entry.
+    g_set_prgname(std::string(host::kIdentifier).c_str());
     g_set_application_name(std::string(host::kProductName).c_str());
 
     auto context = build_app_context();

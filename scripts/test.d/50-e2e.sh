@@ -1,0 +1,7 @@
+# The desktop app end to end: the real build/kestrelon under Xvfb, driven
+# through WebKitWebDriver (tests/e2e/desktop_e2e.py); screenshot in build/.
+if [ ! -x build/kestrelon ]; then
+  echo "build/kestrelon was not built" >&2
+  exit 1
+fi
+timeout 300 python3 tests/e2e/desktop_e2e.py build/kestrelon

@@ -1,0 +1,236 @@
+#include "app/desktop/desktop_app.h"
+
+#include "app/backend/backend.h"
+#include "app/backend/mapping_engine.h"
+#include "app/desktop/embedded_files.h"
+#include "app/desktop/host_configuration.h"
+#include "app/desktop/os_facts.h"
+#include "app/desktop/window_queries.h"
+#include "core/bridge/bridge_permissions.h"
+#include "core/bridge/bridge_router.h"
+#include "core/log_sink.h"
+#include "platform/gtk/app_scheme.h"
+#include "platform/gtk/automation.h"
+#include "platform/gtk/default_handler.h"
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/graphical_display.h"
+#include "platform/gtk/main_window.h"
+#include "platform/gtk/script_bridge.h"
+#include "platform/gtk/sidecar_process.h"
+#include "platform/gtk/tray_icon.h"
+#include "platform/secret/gemini_key_store.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace kestrelon {
+namespace {
+
+// The compositing renderer costs the web process well over 100 MB; this
+// app's page draws fine without it. A value the user set wins.
+void apply_webkit_defaults() {
+    g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+}
+
+bool automation_requested() {
+    const char* value = std::getenv(host::kAutomationVariable);
+    return value && std::string(value) == "1";
+}
+
+// The application context: the compiled-in configuration and page.
+struct AppContext {
+    std::string page_uri;
+    std::vector<std::string> trusted_origins;
+};
+
+Result<AppContext> build_app_context() {
+    AppContext context;
+    if (host::kUseDevServer) {
+        context.page_uri = std::string(host::kDevServerOrigin) + "/";
+        context.trusted_origins = {std::string(host::kDevServerOrigin)};
+    } else {
+        if (!find_asset(embedded_ui_assets(), "/index.html"))
+            return fail("the user interface is not embedded in this build (run scripts/build-ui, "
+                        "then rebuild)");
+        context.page_uri = std::string(host::kEmbeddedPage);
+        context.trusted_origins = {std::string(kAppOrigin)};
+    }
+    return context;
+}
+
+std::vector<std::uint8_t> inflate_icon() {
+    auto icon = embedded_app_icon();
+    if (icon.empty())
+        return {};
+    return inflate_embedded(icon.front()).value_or(std::vector<std::uint8_t>{});
+}
+
+WebKitWebContext* make_web_context() {
+    std::string data =
+        std::string(g_get_user_data_dir()) + "/" + std::string(host::kIdentifier) + "/webview";
+    std::string cache =
+        std::string(g_get_user_cache_dir()) + "/" + std::string(host::kIdentifier) + "/webview";
+    GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager.get());
+    // One page, no navigation history worth caching.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    return context;
+}
+
+Json app_facts() {
+    return Json{
+        {"identifier", host::kIdentifier},
+        {"version", host::kVersion},
+        {"name", host::kProductName},
+        {"bundle_type", nullptr},
+        {"shell_version", std::to_string(webkit_get_major_version()) + "." +
+                              std::to_string(webkit_get_minor_version()) + "." +
+                              std::to_string(webkit_get_micro_version())},
+    };
+}
+
+Json sidecar_json(const SidecarOutput& output) {
+    return Json{
+        {"code", output.code ? Json(*output.code) : Json(nullptr)},
+        {"signal", output.signal ? Json(*output.signal) : Json(nullptr)},
+        {"stdout", output.stdout_text},
+        {"stderr", output.stderr_text},
+    };
+}
+
+void answer_status(const BridgeAnswer& answer, const Status& status) {
+    answer(status ? Result<Json>(Json(nullptr)) : fail(status.error()));
+}
+
+BridgeServices bridge_services(Backend& backend, MainWindow& window, ScriptBridge*& bridge) {
+    BridgeServices services;
+    services.dispatch = [&backend](std::string_view name, const Json& arguments) {
+        return backend.dispatch(name, arguments);
+    };
+    services.open_store = [&backend](std::string_view file_name) {
+        return backend.settings_registry().open(file_name);
+    };
+    services.open_link = [](const std::string& link) {
+        return open_with_default_handler(link);
+    };
+    services.execute_sidecar = [](const std::vector<std::string>& arguments, BridgeAnswer answer) {
+        auto directory = executable_directory();
+        if (!directory)
+            return answer(fail(directory.error()));
+        // A sidecar named "binaries/<name>" ships as <name> beside the executable.
+        std::string name(kSpeechSidecar.substr(kSpeechSidecar.rfind('/') + 1));
+        run_sidecar(*directory + "/" + name, arguments, [answer](Result<SidecarOutput> output) {
+            answer(output ? Result<Json>(sidecar_json(*output)) : fail(output.error()));
+        });
+    };
+    services.store_gemini_key = [](const std::string& key, BridgeAnswer answer) {
+        store_gemini_key(key, [answer](Status done) { answer_status(answer, done); });
+    };
+    services.read_gemini_key = [](BridgeAnswer answer) {
+        read_gemini_key([answer](Result<std::optional<std::string>> key) {
+            if (!key)
+                return answer(fail(key.error()));
+            answer(*key ? Json(**key) : Json(nullptr));
+        });
+    };
+    services.delete_gemini_key = [](BridgeAnswer answer) {
+        delete_gemini_key([answer](Status done) { answer_status(answer, done); });
+    };
+    services.emit = [&bridge](std::string_view event, const Json& payload) {
+        if (bridge)
+            bridge->emit(event, payload);
+    };
+    services.query_window = [&window](std::string_view operation) {
+        return query_main_window(window.window(), operation);
+    };
+    services.os_facts = os_facts();
+    services.app_facts = app_facts();
+    return services;
+}
+
+std::string tray_icon_directory() {
+    return std::string(g_get_user_runtime_dir()) + "/" + std::string(host::kIdentifier) + "/tray";
+}
+
+} // namespace
+
+int run_desktop_app(int argc, char** argv) {
+    auto log_sink = std::make_shared<StreamLogSink>(stdout, stderr);
+    LogSink& log = *log_sink;
+    apply_webkit_defaults();
+    if (auto display = open_graphical_display(argc, argv); !display) {
+        log.error(display.error());
+        return 1;
+    }
+    // Names the window class and the Wayland app id after the desktop entry.
+    g_set_prgname(std::string(host::kIdentifier).c_str());
+    g_set_application_name(std::string(host::kProductName).c_str());
+
+    auto context = build_app_context();
+    if (!context) {
+        log.error("Failed to build the application context: " + context.error());
+        return 1;
+    }
+
+    // The start-up step: settings store opened and terminal variant restored
+    // (inside Backend::create), then the controller library and the engine thread.
+    auto backend = Backend::create(log);
+    if (!backend) {
+        log.error("Failed to run Kestrelon: " + backend.error());
+        return 1;
+    }
+    auto engine = start_mapping_engine((*backend)->engine(), log_sink);
+    if (!engine) {
+        log.error("Failed to run Kestrelon: " + engine.error());
+        return 1;
+    }
+
+    WebKitWebContext* web_context = make_web_context();
+    register_app_scheme(web_context, embedded_ui_assets());
+    std::vector<std::uint8_t> icon = inflate_icon();
+    bool automation = automation_requested();
+    auto window = MainWindow::create(web_context, MainWindowSettings{
+                                                      .title = std::string(host::kWindowTitle),
+                                                      .width = host::kWindowWidth,
+                                                      .height = host::kWindowHeight,
+                                                      .min_width = host::kWindowMinWidth,
+                                                      .min_height = host::kWindowMinHeight,
+                                                      .icon_png = icon,
+                                                      .trusted_origins = context->trusted_origins,
+                                                      .developer_extras = host::kUseDevServer,
+                                                      .controlled_by_automation = automation,
+                                                  });
+    if (!window) {
+        log.error("Failed to run Kestrelon: " + window.error());
+        return 1;
+    }
+    MainWindow& main_window = **window;
+    if (automation) {
+        allow_automation(web_context,
+                         {std::string(host::kProductName), host::kVersionMajor, host::kVersionMinor,
+                          host::kVersionMicro},
+                         [&main_window] { return main_window.web_view(); });
+    }
+
+    ScriptBridge* bridge_pointer = nullptr;
+    BridgeRouter router(bridge_services(**backend, main_window, bridge_pointer));
+    ScriptBridge bridge(main_window.web_view(), context->trusted_origins, os_facts(),
+                        [&router](std::string_view message, BridgeAnswer answer) {
+                            router.handle(message, answer);
+                        });
+    bridge_pointer = &bridge;
+
+    auto tray = TrayIcon::create(std::string(host::kIdentifier), std::string(host::kProductName),
+                                 icon, tray_icon_directory());
+    if (!tray)
+        log.error("Tray icon not shown: " + tray.error());
+
+    main_window.load(context->page_uri);
+    main_window.show();
+    gtk_main();
+    return 0;
+}
+
+} // namespace kestrelon

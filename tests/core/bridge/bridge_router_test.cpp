@@ -1,0 +1,299 @@
+#include "core/bridge/bridge_router.h"
+
+#include "core/settings/settings_registry.h"
+#include "tests/core/recording_log_sink.h"
+#include "tests/core/settings/fake_settings_io.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrelon {
+namespace {
+
+using testing::ManualTimers;
+using testing::MemorySettingsIo;
+using testing::RecordingLogSink;
+
+// The router wired to fakes that record what reached them.
+class BridgeRouterTest : public ::testing::Test {
+protected:
+    BridgeRouterTest()
+        : io_(std::make_shared<MemorySettingsIo>()),
+          registry_(std::filesystem::path("/data/dev.kestrelon.app"), io_, timers_.factory(), log_),
+          router_(services()) {}
+
+    BridgeServices services() {
+        BridgeServices s;
+        s.dispatch = [this](std::string_view name, const Json& arguments) {
+            dispatched.emplace_back(name, arguments);
+            if (name == "get_engine_state")
+                return CommandOutcome{CommandOutcome::Kind::Ok, Json{{"activeProfile", "claude"}}};
+            if (name == "set_active_profile")
+                return CommandOutcome{CommandOutcome::Kind::Failed, Json("Unknown profile id: X")};
+            return CommandOutcome{CommandOutcome::Kind::ShellError,
+                                  Json("command " + std::string(name) + " not found")};
+        };
+        s.open_store = [this](std::string_view file) {
+            return registry_.open(file);
+        };
+        s.open_link = [this](const std::string& link) -> Status {
+            opened.push_back(link);
+            return {};
+        };
+        s.execute_sidecar = [this](const std::vector<std::string>& arguments, BridgeAnswer answer) {
+            sidecar_arguments = arguments;
+            answer(Json{{"code", 0}});
+        };
+        s.store_gemini_key = [this](const std::string& key, BridgeAnswer answer) {
+            stored_key = key;
+            answer(Json(nullptr));
+        };
+        s.read_gemini_key = [](BridgeAnswer answer) {
+            answer(Json("AIza-stored"));
+        };
+        s.delete_gemini_key = [this](BridgeAnswer answer) {
+            ++deletes;
+            answer(Json(nullptr));
+        };
+        s.emit = [this](std::string_view event, const Json& payload) {
+            emitted.emplace_back(event, payload);
+        };
+        s.query_window = [](std::string_view operation) -> Result<Json> {
+            if (operation == "plugin:window|title")
+                return Json("Kestrelon");
+            return fail("Not available in this shell: " + std::string(operation));
+        };
+        s.os_facts = Json{{"platform", "linux"}, {"family", "unix"}};
+        s.app_facts = Json{{"version", "0.1.2"}};
+        return s;
+    }
+
+    // Sends one request and returns its answer.
+    Result<Json> call(const std::string& cmd, const Json& args = Json::object()) {
+        return send(Json{{"cmd", cmd}, {"args", args}}.dump());
+    }
+    Result<Json> send(const std::string& text) {
+        std::optional<Result<Json>> got;
+        router_.handle(text, BridgeAnswer([&got](const Result<Json>& outcome) { got = outcome; }));
+        EXPECT_TRUE(got.has_value()) << text << " was not answered";
+        return got.value_or(fail("no answer"));
+    }
+    Result<Json> store(const std::string& operation, Json args = Json::object()) {
+        args["path"] = "kestrelon-settings.json";
+        return call("plugin:store|" + operation, args);
+    }
+
+    std::vector<std::pair<std::string, Json>> dispatched;
+    std::vector<std::string> opened;
+    std::optional<std::vector<std::string>> sidecar_arguments;
+    std::optional<std::string> stored_key;
+    int deletes = 0;
+    std::vector<std::pair<std::string, Json>> emitted;
+
+    RecordingLogSink log_;
+    ManualTimers timers_;
+    std::shared_ptr<MemorySettingsIo> io_;
+    SettingsRegistry registry_;
+    BridgeRouter router_;
+};
+
+TEST_F(BridgeRouterTest, CommandsReachTheDispatcherWithTheirArguments) {
+    auto state = call("get_engine_state");
+    ASSERT_TRUE(state);
+    EXPECT_EQ(*state, (Json{{"activeProfile", "claude"}}));
+
+    auto failed = call("set_active_profile", Json{{"profileId", "X"}});
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "Unknown profile id: X");
+
+    auto unknown = call("Get_engine_state");
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error(), "command Get_engine_state not found");
+
+    ASSERT_EQ(dispatched.size(), 3u);
+    EXPECT_EQ(dispatched[1].second, (Json{{"profileId", "X"}}));
+}
+
+TEST_F(BridgeRouterTest, MalformedRequestsAreRefusedBeforeAnythingRuns) {
+    struct Case {
+        const char* desc;
+        std::string input;
+        std::string want;
+    };
+    const Case kCases[] = {
+        {"not JSON", "{", "Invalid bridge request: not a JSON object"},
+        {"not an object", "[1]", "Invalid bridge request: not a JSON object"},
+        {"no cmd", R"({"args":{}})", "Invalid bridge request: \"cmd\" must be a string"},
+        {"cmd not a string", R"({"cmd":7})", "Invalid bridge request: \"cmd\" must be a string"},
+        {"args not an object", R"({"cmd":"get_engine_state","args":[1]})",
+         "Invalid bridge request: \"args\" must be an object"},
+    };
+    for (const Case& c : kCases) {
+        auto answer = send(c.input);
+        ASSERT_FALSE(answer) << c.desc;
+        EXPECT_EQ(answer.error(), c.want) << c.desc;
+    }
+    EXPECT_TRUE(dispatched.empty());
+}
+
+TEST_F(BridgeRouterTest, MissingArgsMeanAnEmptyObject) {
+    ASSERT_TRUE(send(R"({"cmd":"get_engine_state"})"));
+    EXPECT_EQ(dispatched.at(0).second, Json::object());
+}
+
+TEST_F(BridgeRouterTest, OperationsOutsideTheGrantsAreRefused) {
+    struct Case {
+        const char* desc;
+        std::string cmd;
+        Json args;
+        std::string want_prefix;
+    };
+    const Case kCases[] = {
+        {"window change", "plugin:window|set_title", Json{{"title", "x"}},
+         "Not allowed: plugin:window|set_title is not granted"},
+        {"spawn", "plugin:shell|spawn", Json{{"program", "sh"}}, "Not allowed: plugin:shell|spawn"},
+        {"file system", "plugin:fs|read_file", Json{{"path", "/etc/passwd"}},
+         "Not allowed: plugin:fs|read_file"},
+        {"execute a shell", "plugin:shell|execute", Json{{"program", "sh"}, {"sidecar", false}},
+         "Not allowed: only the sidecar binaries/kestrelon-stt"},
+        {"execute another sidecar", "plugin:shell|execute",
+         Json{{"program", "binaries/x"}, {"sidecar", true}}, "Not allowed: only the sidecar"},
+        {"the sidecar without the sidecar flag", "plugin:shell|execute",
+         Json{{"program", "binaries/kestrelon-stt"}}, "Not allowed: only the sidecar"},
+        {"file link", "plugin:shell|open", Json{{"path", "file:///etc/passwd"}},
+         "Not allowed: the link"},
+        {"script link", "plugin:shell|open", Json{{"path", "javascript:alert(1)"}},
+         "Not allowed: the link"},
+        {"granted but not provided", "plugin:menu|new", Json::object(),
+         "Not available in this shell: plugin:menu|new"},
+    };
+    for (const Case& c : kCases) {
+        auto answer = call(c.cmd, c.args);
+        ASSERT_FALSE(answer) << c.desc;
+        EXPECT_TRUE(answer.error().starts_with(c.want_prefix)) << c.desc << ": " << answer.error();
+    }
+    EXPECT_TRUE(dispatched.empty());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(sidecar_arguments.has_value());
+}
+
+TEST_F(BridgeRouterTest, OpensLinksThatPassTheRule) {
+    ASSERT_TRUE(call("plugin:shell|open", Json{{"path", "https://kestrelon.dev/help"}}));
+    ASSERT_TRUE(call("plugin:shell|open", Json{{"path", "mailto:help@kestrelon.dev"}}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://kestrelon.dev/help",
+                                                "mailto:help@kestrelon.dev"}));
+}
+
+TEST_F(BridgeRouterTest, ExecutesTheSidecarWithItsArguments) {
+    auto ran = call("plugin:shell|execute", Json{{"program", "binaries/kestrelon-stt"},
+                                                 {"sidecar", true},
+                                                 {"args", {"--listen", "en"}}});
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(sidecar_arguments, (std::vector<std::string>{"--listen", "en"}));
+
+    auto bad = call("plugin:shell|execute",
+                    Json{{"program", "binaries/kestrelon-stt"}, {"sidecar", true}, {"args", {1}}});
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error(), "plugin:shell|execute: argument \"args\" must be an array of strings");
+}
+
+TEST_F(BridgeRouterTest, StoreOperationsShareTheBackendsInstance) {
+    ASSERT_TRUE(store("load"));
+    ASSERT_TRUE(store("set", Json{{"key", "telemetryEnabled"}, {"value", false}}));
+    auto backend_view = registry_.open(kSettingsFileName);
+    ASSERT_TRUE(backend_view);
+    (*backend_view)->set("terminalVariant", "zsh");
+
+    EXPECT_EQ(store("get", Json{{"key", "terminalVariant"}}).value(), Json::array({"zsh", true}));
+    EXPECT_EQ(store("get", Json{{"key", "absent"}}).value(), Json::array({nullptr, false}));
+    EXPECT_EQ(store("has", Json{{"key", "telemetryEnabled"}}).value(), Json(true));
+    EXPECT_EQ(store("length").value(), Json(2));
+    EXPECT_EQ(store("keys").value().size(), 2u);
+    EXPECT_EQ(store("entries").value().size(), 2u);
+
+    ASSERT_TRUE(store("save"));
+    const std::string& file = io_->files.at("/data/dev.kestrelon.app/kestrelon-settings.json");
+    EXPECT_EQ(Json::parse(file), (Json{{"telemetryEnabled", false}, {"terminalVariant", "zsh"}}));
+
+    EXPECT_EQ(store("delete", Json{{"key", "telemetryEnabled"}}).value(), Json(true));
+    EXPECT_EQ(store("delete", Json{{"key", "telemetryEnabled"}}).value(), Json(false));
+    ASSERT_TRUE(store("reset"));
+    EXPECT_EQ(store("length").value(), Json(0));
+    EXPECT_FALSE((*backend_view)->has("terminalVariant"));
+}
+
+TEST_F(BridgeRouterTest, StoreSaveFailureIsReported) {
+    io_->write_error = "disk full";
+    auto saved = store("save");
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), "disk full");
+}
+
+TEST_F(BridgeRouterTest, StoreFileNamesStayInTheDataFolder) {
+    for (const char* name : {"../escape.json", "sub/file.json", "..", ".", "", "a\\b.json"}) {
+        auto opened_store = call("plugin:store|load", Json{{"path", name}});
+        ASSERT_FALSE(opened_store) << name;
+        EXPECT_TRUE(opened_store.error().starts_with("Invalid store file name")) << name;
+    }
+    auto missing_value = store("set", Json{{"key", "k"}});
+    ASSERT_FALSE(missing_value);
+    EXPECT_EQ(missing_value.error(), "plugin:store|set: argument \"value\" is missing");
+}
+
+TEST_F(BridgeRouterTest, CredentialOperationsReachTheKeyStore) {
+    ASSERT_TRUE(call("plugin:credentials|set_gemini_api_key", Json{{"key", "AIza-new"}}));
+    EXPECT_EQ(stored_key, "AIza-new");
+    EXPECT_EQ(call("plugin:credentials|get_gemini_api_key").value(), Json("AIza-stored"));
+    ASSERT_TRUE(call("plugin:credentials|delete_gemini_api_key"));
+    EXPECT_EQ(deletes, 1);
+
+    auto empty = call("plugin:credentials|set_gemini_api_key", Json{{"key", ""}});
+    ASSERT_FALSE(empty);
+    auto wrong_type = call("plugin:credentials|set_gemini_api_key", Json{{"key", 42}});
+    ASSERT_FALSE(wrong_type);
+    EXPECT_EQ(stored_key, "AIza-new");
+}
+
+TEST_F(BridgeRouterTest, FactsEventsAndWindowQueries) {
+    EXPECT_EQ(call("plugin:os|platform").value(), Json("linux"));
+    EXPECT_EQ(call("plugin:app|version").value(), Json("0.1.2"));
+    EXPECT_EQ(call("plugin:window|title").value(), Json("Kestrelon"));
+
+    auto first = call("plugin:event|listen", Json{{"event", "dictation:message"}});
+    auto second = call("plugin:event|listen", Json{{"event", "dictation:message"}});
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    ASSERT_TRUE(call("plugin:event|emit",
+                     Json{{"event", "dictation:message"}, {"payload", {{"type", "x"}}}}));
+    ASSERT_EQ(emitted.size(), 1u);
+    EXPECT_EQ(emitted[0].first, "dictation:message");
+    EXPECT_EQ(emitted[0].second, (Json{{"type", "x"}}));
+}
+
+TEST(BridgeAnswer, OnlyTheFirstAnswerCountsAndADroppedRequestStillSettles) {
+    std::vector<Result<Json>> answers;
+    {
+        BridgeAnswer answer(
+            [&answers](const Result<Json>& outcome) { answers.push_back(outcome); });
+        BridgeAnswer copy = answer;
+        copy(Json(1));
+        answer(Json(2));
+    }
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].value(), Json(1));
+
+    answers.clear();
+    {
+        BridgeAnswer dropped(
+            [&answers](const Result<Json>& outcome) { answers.push_back(outcome); });
+    }
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_FALSE(answers[0]);
+    EXPECT_EQ(answers[0].error(), "The backend dropped the request without an answer");
+}
+
+} // namespace
+} // namespace kestrelon

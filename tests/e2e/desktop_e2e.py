@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""End-to-end test of the desktop app: starts the real build/kestrelon under
+Xvfb with a throwaway HOME, drives its page through WebKitWebDriver (plain
+WebDriver over HTTP) and checks the bridge from the page's side: commands,
+refused operations, a settings round trip through the shared store, and the
+window's size. Saves a screenshot as build/e2e-screenshot.png.
+
+    tests/e2e/desktop_e2e.py [path/to/kestrelon]
+"""
+
+import base64
+import json
+import os
+import subprocess
+import sys
+import time
+
+from webdriver_client import ThrowawayDesktop, wait_for
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+APP = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "kestrelon"))
+SCREENSHOT = os.path.join(ROOT, "build", "e2e-screenshot.png")
+
+
+# Calls the shell's bridge the way the page's bridge module does; answers
+# {"ok": ..., "value"/"error": ...}.
+BRIDGE_CALL = """
+const [cmd, args, done] = arguments;
+window.webkit.messageHandlers.kestrelon.postMessage(JSON.stringify({cmd, args}))
+  .then(done, (e) => done({ok: false, error: 'postMessage rejected: ' + e}));
+"""
+
+failures = []
+
+
+def check(desc, condition, detail=""):
+    print(("ok   " if condition else "FAIL ") + desc + ("" if condition else f": {detail}"))
+    if not condition:
+        failures.append(desc)
+
+
+def call(driver, cmd, args=None):
+    return driver.execute_async(BRIDGE_CALL, cmd, args or {})
+
+
+def run_checks(driver, data_home):
+    wait_for("the page", lambda: driver.execute("return document.querySelector('[data-command]') !== null"))
+
+    # Commands through the page's own bridge module (buttons call invoke()).
+    result = driver.find_css("[data-testid=command-result]")
+    driver.click(driver.find_css("[data-command=get_engine_state]"))
+    text = wait_for("engine state", lambda: driver.text(result) if "activeProfile" in driver.text(result) else None)
+    check("invoke resolves with the command's JSON", '"activeProfile": "claude"' in text, text)
+    driver.click(driver.find_css("[data-command=start_dictation]"))
+    text = wait_for("dictation error", lambda: driver.text(result) if "start_dictation failed" in driver.text(result) else None)
+    check("invoke rejects with the error text",
+          text == "start_dictation failed: native dictation is not available on this platform", text)
+
+    # Commands straight through the bridge.
+    reply = call(driver, "set_active_profile", {"profileId": "gemini"})
+    check("set_active_profile answers the engine state",
+          reply.get("ok") and reply["value"]["activeProfile"] == "gemini", reply)
+    reply = call(driver, "set_active_profile", {"profileId": "Gemini"})
+    check("an unknown profile id fails with its text",
+          reply == {"ok": False, "error": "Unknown profile id: Gemini"}, reply)
+    reply = call(driver, "Get_engine_state")
+    check("a command name in the wrong case is not handled", reply.get("ok") is False, reply)
+    reply = call(driver, "dictation_capability")
+    check("dictation_capability is false", reply == {"ok": True, "value": False}, reply)
+    reply = call(driver, "get_controller_state")
+    check("the controller state is readable", reply.get("ok") and "connected" in reply["value"], reply)
+
+    # Refused operations.
+    reply = call(driver, "plugin:window|set_title", {"title": "hacked"})
+    check("changing the window title is refused",
+          reply == {"ok": False, "error": "Not allowed: plugin:window|set_title is not granted to the main window"},
+          reply)
+    reply = call(driver, "plugin:shell|execute", {"program": "sh", "args": ["-c", "true"], "sidecar": False})
+    check("executing anything but the sidecar is refused",
+          not reply.get("ok") and reply["error"].startswith("Not allowed: only the sidecar"), reply)
+    reply = call(driver, "plugin:shell|open", {"path": "file:///etc/passwd"})
+    check("opening a file link is refused", not reply.get("ok") and reply["error"].startswith("Not allowed"), reply)
+    reply = call(driver, "plugin:store|load", {"path": "../escape.json"})
+    check("a store file outside the data folder is refused", not reply.get("ok"), reply)
+
+    # Granted shell operations.
+    reply = call(driver, "plugin:window|title")
+    check("the window title reads Kestrelon", reply == {"ok": True, "value": "Kestrelon"}, reply)
+    reply = call(driver, "plugin:os|platform")
+    check("the platform is linux", reply == {"ok": True, "value": "linux"}, reply)
+    size = driver.execute("return [window.innerWidth, window.innerHeight, window.__KESTRELON__.os.platform]")
+    check("the page fills a 1200 x 800 window", size == [1200, 800, "linux"], size)
+
+    # Settings round trip: the page's store and the backend share one instance.
+    settings = "kestrelon-settings.json"
+    reply = call(driver, "plugin:store|set", {"path": settings, "key": "telemetryEnabled", "value": False})
+    check("store set", reply.get("ok"), reply)
+    reply = call(driver, "set_terminal_variant", {"variantId": "zsh"})
+    check("set_terminal_variant succeeds", reply.get("ok") and reply["value"]["terminalVariant"] == "zsh", reply)
+    reply = call(driver, "plugin:store|get", {"path": settings, "key": "terminalVariant"})
+    check("the page sees the backend's key at once", reply == {"ok": True, "value": ["zsh", True]}, reply)
+    reply = call(driver, "plugin:store|get", {"path": settings, "key": "absent"})
+    check("an absent key reads as absent", reply == {"ok": True, "value": [None, False]}, reply)
+    reply = call(driver, "plugin:store|save", {"path": settings})
+    check("store save", reply.get("ok"), reply)
+    path = os.path.join(data_home, "dev.kestrelon.app", settings)
+    on_disk = json.load(open(path)) if os.path.exists(path) else None
+    check("the settings file holds both sides' keys",
+          on_disk == {"terminalVariant": "zsh", "telemetryEnabled": False}, on_disk)
+    reply = call(driver, "plugin:store|keys", {"path": settings})
+    check("store keys", reply.get("ok") and sorted(reply["value"]) == ["telemetryEnabled", "terminalVariant"], reply)
+    reply = call(driver, "plugin:store|delete", {"path": settings, "key": "telemetryEnabled"})
+    check("store delete answers true", reply == {"ok": True, "value": True}, reply)
+    reply = call(driver, "plugin:store|length", {"path": settings})
+    check("store length after delete", reply == {"ok": True, "value": 1}, reply)
+
+
+
+FAKE_KEY = "AIza" + "e2eTestKeyThatIsNotReal_0123456789ab"
+
+
+def check_credentials(driver, data_home):
+    reply = call(driver, "plugin:credentials|set_gemini_api_key", {"key": FAKE_KEY})
+    check("the key is stored in the keyring", reply == {"ok": True, "value": None}, reply)
+    reply = call(driver, "plugin:credentials|get_gemini_api_key")
+    check("the key reads back", reply == {"ok": True, "value": FAKE_KEY}, reply)
+    call(driver, "plugin:store|save", {"path": "kestrelon-settings.json"})
+    settings = open(os.path.join(data_home, "dev.kestrelon.app", "kestrelon-settings.json")).read()
+    check("the key never reaches the settings file", FAKE_KEY not in settings, settings)
+    reply = call(driver, "plugin:credentials|delete_gemini_api_key")
+    check("the key is deleted", reply == {"ok": True, "value": None}, reply)
+    reply = call(driver, "plugin:credentials|get_gemini_api_key")
+    check("a deleted key reads as null", reply == {"ok": True, "value": None}, reply)
+    reply = call(driver, "plugin:credentials|set_gemini_api_key", {"key": ""})
+    check("an empty key is refused", reply.get("ok") is False, reply)
+
+
+def check_without_secret_service(driver):
+    reply = call(driver, "plugin:credentials|get_gemini_api_key")
+    check("no Secret Service gives a clear error",
+          reply.get("ok") is False and reply["error"].startswith("Could not read the Gemini API key: "), reply)
+    reply = call(driver, "dictation_capability")
+    check("the app carries on without a Secret Service", reply == {"ok": True, "value": False}, reply)
+
+
+def save_screenshot(desktop):
+    """The Xvfb screen as the user sees it (WebDriver's own screenshot needs
+    the compositing renderer, which the app turns off by default)."""
+    subprocess.run(["import", "-window", "root", SCREENSHOT], env=desktop.env, check=True, timeout=30)
+    check("screenshot saved", os.path.getsize(SCREENSHOT) > 1000)
+
+
+def main():
+    if not os.access(APP, os.X_OK):
+        print(f"missing {APP}: build it first", file=sys.stderr)
+        return 1
+    try:
+        with ThrowawayDesktop(secret_service=True) as desktop:
+            try:
+                desktop.driver.start(APP)
+                run_checks(desktop.driver, desktop.env["XDG_DATA_HOME"])
+                check_credentials(desktop.driver, desktop.env["XDG_DATA_HOME"])
+                save_screenshot(desktop)
+            except Exception:
+                print(desktop.driver_output()[-3000:])
+                raise
+        with ThrowawayDesktop(secret_service=False) as desktop:
+            desktop.driver.start(APP)
+            check_without_secret_service(desktop.driver)
+    except Exception as error:  # reported as a failed check
+        failures.append(f"error: {error}")
+        print(f"FAIL {error}")
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        return 1
+    print("all end-to-end checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

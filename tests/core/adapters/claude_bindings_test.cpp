@@ -38,6 +38,14 @@ TEST(ClaudePlan, FileWithUserBindingsIsRewrittenSorted) {
     EXPECT_TRUE(plan->conflicts.empty());
 }
 
+TEST(ClaudePlan, NestingUpTo512LevelsAndBracketsInStringsAreFine) {
+    const std::string deep =
+        "{\"x\":" + std::string(511, '[') + std::string(511, ']') + ",\"s\":\"[[[[\\\"{{{{\"}";
+    auto plan = plan_claude_bindings(deep);
+    ASSERT_TRUE(plan) << plan.error();
+    EXPECT_TRUE(plan->conflicts.empty());
+}
+
 TEST(ClaudePlan, PlanningItsOwnOutputChangesNothing) {
     for (const char* input : {"", R"({"bindings":[{"context":"Chat","bindings":{"x":"y"}}]})"}) {
         auto first = plan_claude_bindings(input);
@@ -66,6 +74,9 @@ TEST(ClaudePlan, Refusals) {
         {"root string", "\"x\"", "Claude keybindings must be a JSON object"},
         {"bindings object", R"({"bindings":{}})", "Claude `bindings` must be an array"},
         {"bindings null", R"({"bindings":null})", "Claude `bindings` must be an array"},
+        {"nested beyond 512 levels",
+         "{\"x\":" + std::string(513, '[') + std::string(513, ']') + "}",
+         "Claude keybindings are not valid JSON: nesting deeper than 512 levels"},
     };
     for (const Case& c : cases) {
         auto plan = plan_claude_bindings(c.input);

@@ -2,6 +2,7 @@
 // binding planner. Nothing may crash, and the editor's promises must hold:
 // - an untouched document prints back byte for byte;
 // - removing or appending an array element changes exactly that element;
+// - planning over a plan's content changes nothing;
 // - stripping a conflict-free plan (with the input as the earlier content)
 //   gives back the user's elements, and for a non-empty array the very bytes.
 
@@ -64,6 +65,10 @@ void check_plan_and_strip(std::string_view input) {
     Result<BindingPlan> plan = plan_gemini_bindings(input);
     if (!plan || !plan->conflicts.empty())
         return;
+    Result<BindingPlan> again = plan_gemini_bindings(plan->content);
+    require(again.has_value() && again->conflicts.empty() && again->content == plan->content &&
+                again->preview == plan->preview,
+            "planning over a plan adds nothing");
     Result<std::string> stripped = strip_gemini_bindings(input, plan->content);
     require(stripped.has_value(), "stripping a plan succeeds");
     // A plan succeeds over unparseable input only when the input is blank

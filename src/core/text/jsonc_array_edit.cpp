@@ -1,5 +1,7 @@
 #include "core/text/jsonc_array_edit.h"
 
+#include "core/text/jsonc_array_layout.h"
+#include "core/text/jsonc_children.h"
 #include "core/text/jsonc_printer.h"
 
 #include <iterator>
@@ -10,195 +12,15 @@
 namespace kestrelon {
 namespace {
 
-using Children = std::vector<JsoncChild>;
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-bool is_whitespace(const JsoncChild& child) {
-    return is_token(child, JsoncTokenKind::Whitespace);
-}
-
-bool is_newline(const JsoncChild& child) {
-    return is_token(child, JsoncTokenKind::Newline);
-}
-
-bool is_comment(const JsoncChild& child) {
-    const JsoncToken* token = token_of(child);
-    return token && token->is_comment();
-}
+using Children = JsoncChildren;
 
 JsoncChild token(JsoncTokenKind kind, std::string text) {
     return JsoncToken{kind, std::move(text)};
 }
 
-// Where the array's elements sit among its children.
-std::vector<std::size_t> element_positions(const Children& children) {
-    std::vector<std::size_t> positions;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        if (node_of(children[i]))
-            positions.push_back(i);
-    }
-    return positions;
-}
-
-std::size_t next_significant(const Children& children, std::size_t from) {
-    for (std::size_t i = from + 1; i < children.size(); ++i) {
-        if (!is_trivia(children[i]))
-            return i;
-    }
-    return kNone;
-}
-
-std::size_t previous_significant(const Children& children, std::size_t from) {
-    for (std::size_t i = from; i-- > 0;) {
-        if (!is_trivia(children[i]))
-            return i;
-    }
-    return kNone;
-}
-
-// The first child of the line on which child `at` starts, when nothing but
-// white space precedes it on that line.
-std::optional<std::size_t> own_line_start(const Children& children, std::size_t at) {
-    std::size_t first = at;
-    while (first > 0 && is_whitespace(children[first - 1]))
-        --first;
-    if (first == 0 || !is_newline(children[first - 1]))
-        return std::nullopt;
-    return first;
-}
-
-// The line break ending the line on which child `at` ends, when nothing but
-// white space and comments follow it on that line.
-std::optional<std::size_t> own_line_end(const Children& children, std::size_t at) {
-    std::size_t next = at + 1;
-    while (next < children.size() && (is_whitespace(children[next]) || is_comment(children[next])))
-        ++next;
-    if (next == children.size() || !is_newline(children[next]))
-        return std::nullopt;
-    return next;
-}
-
-std::optional<std::string> own_line_indent(const Children& children, std::size_t at) {
-    const std::optional<std::size_t> first = own_line_start(children, at);
-    if (!first)
-        return std::nullopt;
-    std::string indent;
-    for (std::size_t i = *first; i < at; ++i)
-        indent += print_jsonc_child(children[i]);
-    return indent;
-}
-
-// ---- Layout of appended elements ------------------------------------------
-
-struct AppendLayout {
-    bool one_per_line = true;
-    std::string element_indent; // one element per line: its indentation
-    std::string separator;      // all on one line: the white space after a comma
-    std::string closing_indent; // the indentation of the line on which the array starts
-    JsoncStyle value_style;
-};
-
-std::string leading_whitespace(std::string_view line) {
-    return std::string(line.substr(0, line.find_first_not_of(" \t")));
-}
-
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '\n' && text[at] != '\r')
-            continue;
-        lines.push_back(text.substr(start, at - start));
-        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
-            ++at;
-        start = at + 1;
-    }
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
-// `longer` minus its prefix `shorter`, when it has that prefix and is longer.
-std::optional<std::string> indent_step(const std::string& shorter, const std::string& longer) {
-    if (longer.size() <= shorter.size() || !longer.starts_with(shorter))
-        return std::nullopt;
-    return longer.substr(shorter.size());
-}
-
-std::string default_indent_unit(const std::string& sample) {
-    return sample.find('\t') != std::string::npos ? "\t" : "  ";
-}
-
-// The white space after the first comma that separates two elements; " "
-// when no two elements are separated yet.
-std::string element_separator(const Children& children) {
-    for (std::size_t i = 0; i + 1 < children.size(); ++i) {
-        if (!is_token(children[i], JsoncTokenKind::Comma))
-            continue;
-        if (node_of(children[i + 1]))
-            return "";
-        if (is_whitespace(children[i + 1]) && i + 2 < children.size() && node_of(children[i + 2]))
-            return print_jsonc_child(children[i + 1]);
-    }
-    return " ";
-}
-
-const JsoncNode* last_container(const Children& children) {
-    for (std::size_t i = children.size(); i-- > 0;) {
-        const JsoncNode* node = node_of(children[i]);
-        if (node && (node->kind == JsoncNodeKind::Object || node->kind == JsoncNodeKind::Array))
-            return node;
-    }
-    return nullptr;
-}
-
-// Lays nested objects and arrays out like the last container element: on
-// several lines with its indentation step, or on one line with or without
-// spaces inside the braces.
-void follow_container_style(const JsoncNode& container, AppendLayout& layout) {
-    const std::string text = print_jsonc(container);
-    const std::vector<std::string_view> lines = split_lines(text);
-    JsoncStyle& style = layout.value_style;
-    if (lines.size() == 1) {
-        style.multi_line = false;
-        style.pad_braces = text.size() > 2 && text[1] == ' ';
-        return;
-    }
-    style.multi_line = true;
-    const std::string closing = leading_whitespace(lines.back());
-    if (!layout.one_per_line)
-        style.indent = closing;
-    if (auto step = indent_step(closing, leading_whitespace(lines[1])))
-        style.indent_unit = *step;
-}
-
-AppendLayout detect_layout(const JsoncDocument& document, const JsoncNode& array) {
-    const Children& children = array.children;
-    const std::vector<std::size_t> positions = element_positions(children);
-    AppendLayout layout;
-    layout.closing_indent = document.line_indent_of(array);
-    layout.value_style.newline = document.newline();
-    layout.value_style.pad_braces = true;
-
-    std::optional<std::string> indent;
-    for (auto position = positions.rbegin(); position != positions.rend() && !indent; ++position)
-        indent = own_line_indent(children, *position);
-    layout.one_per_line = positions.empty() || indent.has_value();
-    if (layout.one_per_line) {
-        const std::string unit =
-            indent
-                ? indent_step(layout.closing_indent, *indent).value_or(default_indent_unit(*indent))
-                : default_indent_unit(layout.closing_indent);
-        layout.element_indent = indent.value_or(layout.closing_indent + unit);
-        layout.value_style.indent = layout.element_indent;
-        layout.value_style.indent_unit = unit;
-    } else {
-        layout.separator = element_separator(children);
-        layout.value_style.multi_line = false;
-        layout.value_style.indent = layout.closing_indent;
-    }
-    if (const JsoncNode* container = last_container(children))
-        follow_container_style(*container, layout);
-    return layout;
+void insert_at(Children& children, std::size_t at, Children items) {
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(at),
+                    std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
 }
 
 // ---- Appending ------------------------------------------------------------
@@ -211,46 +33,41 @@ Result<std::unique_ptr<JsoncNode>> parse_value_node(const std::string& text) {
     return node;
 }
 
-void append_line_break(Children& into, const AppendLayout& layout, const std::string& indent) {
+void append_line_break(Children& into, const JsoncArrayLayout& layout, const std::string& indent) {
     into.push_back(token(JsoncTokenKind::Newline, layout.value_style.newline));
     if (!indent.empty())
         into.push_back(token(JsoncTokenKind::Whitespace, indent));
 }
 
-void insert_at(Children& children, std::size_t at, Children items) {
-    children.insert(children.begin() + static_cast<std::ptrdiff_t>(at),
-                    std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-}
-
 // An empty array opens up: "[]" becomes "[\n  value\n]". Comments inside
 // stay before the new element.
-void insert_first(Children& children, const AppendLayout& layout,
+void insert_first(Children& children, const JsoncArrayLayout& layout,
                   std::unique_ptr<JsoncNode> value) {
     const std::size_t close = children.size() - 1;
-    std::size_t last_comment = kNone;
+    std::size_t last_comment = kJsoncNoChild;
     for (std::size_t i = 1; i < close; ++i) {
-        if (is_comment(children[i]))
+        if (is_jsonc_comment(children[i]))
             last_comment = i;
     }
     bool line_break_follows = false;
-    if (last_comment == kNone) {
+    if (last_comment == kJsoncNoChild) {
         children.erase(children.begin() + 1, children.begin() + static_cast<std::ptrdiff_t>(close));
     } else {
         for (std::size_t i = last_comment + 1; i < close; ++i)
-            line_break_follows = line_break_follows || is_newline(children[i]);
+            line_break_follows = line_break_follows || is_jsonc_newline(children[i]);
     }
-    const std::size_t at = last_comment == kNone ? 1 : last_comment + 1;
+    const std::size_t at = last_comment == kJsoncNoChild ? 1 : last_comment + 1;
     Children items;
     append_line_break(items, layout, layout.element_indent);
     items.push_back(std::move(value));
     if (!line_break_follows)
-        append_line_break(items, layout, layout.closing_indent);
+        append_line_break(items, layout, layout.array_indent);
     insert_at(children, at, std::move(items));
 }
 
-void insert_after_last(Children& children, const AppendLayout& layout,
+void insert_after_last(Children& children, const JsoncArrayLayout& layout,
                        std::unique_ptr<JsoncNode> value) {
-    const std::size_t last = element_positions(children).back();
+    const std::size_t last = node_positions(children).back();
     std::size_t comma = next_significant(children, last);
     const bool trailing_comma = is_token(children[comma], JsoncTokenKind::Comma);
     if (!trailing_comma) {
@@ -275,8 +92,6 @@ void insert_after_last(Children& children, const AppendLayout& layout,
     insert_at(children, at, std::move(items));
 }
 
-// ---- Removing ---------------------------------------------------------------
-
 struct Span {
     std::size_t first;
     std::size_t stop; // one past the last
@@ -287,9 +102,9 @@ struct Span {
 void take_blank_before(const Children& children, Span& span) {
     while (span.first > 0) {
         const JsoncChild& previous = children[span.first - 1];
-        if (!is_whitespace(previous) && !is_newline(previous))
+        if (!is_jsonc_whitespace(previous) && !is_jsonc_newline(previous))
             break;
-        if (is_newline(previous) && span.first >= 2 &&
+        if (is_jsonc_newline(previous) && span.first >= 2 &&
             is_token(children[span.first - 2], JsoncTokenKind::LineComment))
             break;
         --span.first;
@@ -307,10 +122,10 @@ Span inline_span_with_comma(const Children& children, std::size_t element, std::
         take_blank_before(children, span);
         return span;
     }
-    while (span.stop < children.size() && is_whitespace(children[span.stop]))
+    while (span.stop < children.size() && is_jsonc_whitespace(children[span.stop]))
         ++span.stop;
     if (span.stop == comma + 1 && before == 0) {
-        while (span.first > 0 && is_whitespace(children[span.first - 1]))
+        while (span.first > 0 && is_jsonc_whitespace(children[span.first - 1]))
             --span.first;
     }
     return span;
@@ -340,10 +155,10 @@ bool would_merge(const JsoncChild& left, const JsoncChild& right) {
 }
 
 void collapse_if_blank(Children& children) {
-    if (!element_positions(children).empty())
+    if (!node_positions(children).empty())
         return;
     for (std::size_t i = 1; i + 1 < children.size(); ++i) {
-        if (!is_whitespace(children[i]) && !is_newline(children[i]))
+        if (!is_jsonc_whitespace(children[i]) && !is_jsonc_newline(children[i]))
             return;
     }
     children.erase(children.begin() + 1, children.end() - 1);
@@ -354,10 +169,10 @@ void collapse_if_blank(Children& children) {
 Status append_array_element(JsoncDocument& document, JsoncNode& array, const Json& value) {
     if (array.kind != JsoncNodeKind::Array)
         return fail("Only an array takes elements");
-    const AppendLayout layout = detect_layout(document, array);
+    const JsoncArrayLayout layout = detect_array_layout(document, array);
     std::unique_ptr<JsoncNode> node =
         TRY(parse_value_node(print_json_value(value, layout.value_style)));
-    if (element_positions(array.children).empty())
+    if (node_positions(array.children).empty())
         insert_first(array.children, layout, std::move(node));
     else
         insert_after_last(array.children, layout, std::move(node));
@@ -366,14 +181,14 @@ Status append_array_element(JsoncDocument& document, JsoncNode& array, const Jso
 
 Status remove_array_element(JsoncNode& array, std::size_t index) {
     Children& children = array.children;
-    const std::vector<std::size_t> positions = element_positions(children);
+    const std::vector<std::size_t> positions = node_positions(children);
     if (array.kind != JsoncNodeKind::Array || index >= positions.size())
         return fail("The array has no element " + std::to_string(index));
     const std::size_t element = positions[index];
     const std::size_t after = next_significant(children, element);
     const bool comma_after = is_token(children[after], JsoncTokenKind::Comma);
     // The last element without a comma of its own leaves the comma before it dangling.
-    std::size_t dangling_comma = kNone;
+    std::size_t dangling_comma = kJsoncNoChild;
     if (!comma_after && index + 1 == positions.size()) {
         const std::size_t before = previous_significant(children, element);
         if (is_token(children[before], JsoncTokenKind::Comma))
@@ -397,7 +212,7 @@ Status remove_array_element(JsoncNode& array, std::size_t index) {
         space.push_back(token(JsoncTokenKind::Whitespace, " "));
         insert_at(children, span.first, std::move(space));
     }
-    if (dangling_comma != kNone)
+    if (dangling_comma != kJsoncNoChild)
         children.erase(children.begin() + static_cast<std::ptrdiff_t>(dangling_comma));
     collapse_if_blank(children);
     return {};

@@ -104,6 +104,7 @@ TEST(JsoncArrayEdit, RemoveTakesTheElementAndItsCommaOut) {
         {"only element inline", "[ 1 ]", 0, "[]"},
         {"only element with a comment inside", "[\n  1 // x\n  // y\n]", 0, "[\n  // y\n]"},
         {"first on the bracket's line", "[ 1,\n  2\n]", 0, "[\n  2\n]"},
+        {"starts a line it shares", "[\n  1,\n  2, 3\n]", 1, "[\n  1, 3\n]"},
         {"missing commas", "[1 2 3]", 1, "[1 3]"},
         {"missing comma, neighbours kept apart", "[true 2,3]", 1, "[true 3]"},
         {"missing comma, no space to spare", "[true\"b\",3]", 1, "[true 3]"},
@@ -140,6 +141,10 @@ TEST(JsoncArrayEdit, RemovingAppendedElementsRestoresTheText) {
         "[\r\n\t1\r\n]",
         "[\n  1 /* x */]",
         "[1\n]",
+        // Mixed line breaks, missing commas and odd spacing, as the fuzzer found them.
+        "[\r2\t{ \"key\": \"f74\" }\r[\r\n\t{}\r\n]\r\n]\r\n",
+        "[1,38888 \"key\", ]",
+        "[1,\r\r 3 244444, ]",
     };
     for (const std::string& text : layouts) {
         Result<JsoncDocument> document = JsoncDocument::parse(text);

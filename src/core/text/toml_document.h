@@ -47,6 +47,8 @@ struct TomlEntrySite {
 
 struct TomlTable;
 
+// One entry of a table: a value, a table (written in any form) or an array
+// of tables.
 struct TomlNode {
     // Defined where TomlTable is complete.
     TomlNode();
@@ -64,6 +66,8 @@ struct TomlNode {
     bool is_table() const { return kind == Kind::table; }
 };
 
+// A table with its entries in document order (the order in which each key
+// was first written).
 struct TomlTable {
     // How the table came to be, which decides where new keys go:
     // root: the root section; header: its own section; dotted: written by
@@ -79,6 +83,8 @@ struct TomlTable {
     TomlNode* find(std::string_view name);
 };
 
+// A parsed document; immutable. Editing means computing a TomlTextEdit
+// (toml_edit.h), applying it to text() and parsing the result again.
 class TomlDocument {
 public:
     // Checks `text` with the strict parser (its description on failure),

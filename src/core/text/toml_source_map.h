@@ -34,6 +34,9 @@ struct TomlKey {
 
 struct TomlKeyValue;
 
+// A value literal. Only what the editor needs is decoded: strings, the
+// elements of arrays and the members of inline tables; numbers, booleans
+// and dates are kept as spans.
 struct TomlValue {
     enum class Kind { string, array, inline_table, other };
     Kind kind = Kind::other;
@@ -43,6 +46,7 @@ struct TomlValue {
     std::vector<TomlKeyValue> members; // for Kind::inline_table, in order
 };
 
+// `key = value`, as a statement of a section or as an inline table member.
 struct TomlKeyValue {
     TomlKey key;
     TomlValue value;
@@ -66,6 +70,7 @@ struct TomlSection {
     std::vector<TomlKeyValue> entries;
 };
 
+// Every section of a text in order, starting with the root section.
 struct TomlSourceMap {
     std::vector<TomlSection> sections; // sections[0] is the root section
     std::size_t content_begin = 0;     // past a leading byte order mark

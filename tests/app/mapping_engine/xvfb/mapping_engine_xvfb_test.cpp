@@ -12,6 +12,7 @@
 #include "tests/platform/x11/x11_test_window.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -189,6 +190,28 @@ TEST_F(MappingEngineXvfbTest, UnpluggingFallsBackToNoControllerAndReplugIsPicked
     EXPECT_EQ(lines.back(), "info: 🎮 Controller connected: GamepadId(" +
                                 std::to_string((*replugged)->instance_id()) + ")");
     engine.reset();
+}
+
+TEST(MappingEngineStartup, WithoutADisplayActionsAreRecordedUnavailable) {
+    const char* display = std::getenv("DISPLAY");
+    std::string saved = display != nullptr ? display : "";
+    ::unsetenv("DISPLAY");
+    auto pad = SdlVirtualController::attach("Virtual Pad");
+    ASSERT_TRUE(pad.has_value()) << pad.error();
+    auto shared = std::make_shared<EngineShared>();
+    auto engine = start_mapping_engine(shared, std::make_shared<RecordingLogSink>());
+    ASSERT_TRUE(engine.has_value()) << engine.error();
+    ASSERT_TRUE(eventually([&] { return shared->read_controller_state().connected; }));
+    (*pad)->set_button(SDL_CONTROLLER_BUTTON_A, true);
+    ASSERT_TRUE(eventually([&] { return shared->read_controller_state().action_sequence > 0; }));
+    engine->reset();
+    if (!saved.empty())
+        ::setenv("DISPLAY", saved.c_str(), 1);
+    ControllerState state = shared->read_controller_state();
+    EXPECT_EQ(state.last_action, "submit");
+    EXPECT_FALSE(state.last_action_available);
+    EXPECT_EQ(state.last_action_unavailable_reason,
+              "Keyboard input is unavailable. Retrying shortly.");
 }
 
 TEST(MappingEngineStartup, WithoutAControllerLibraryTheAppRunsWithNoController) {

@@ -1,5 +1,7 @@
 # The backend both executables share, over the real platform pieces.
 kestrelon_test_executable(backend_tests ${CMAKE_CURRENT_LIST_DIR}/backend kestrelon_backend)
+# The kestrelon-cli contract is tested by running the program.
+add_dependencies(backend_tests kestrelon-cli)
 
 # The backend against a real X display: the foreground window and direct
 # input reaching a window. Label "xvfb": run with xvfb-run (ctest -L xvfb).

@@ -1,16 +1,5 @@
-# The backend both executables share, over the real platform pieces.
-kestrelon_test_executable(backend_tests ${CMAKE_CURRENT_LIST_DIR}/backend kestrelon_backend)
-# The kestrelon-cli contract is tested by running the program.
-add_dependencies(backend_tests kestrelon-cli)
-
-# The backend against a real X display: the foreground window and direct
-# input reaching a window. Label "xvfb": run with xvfb-run (ctest -L xvfb).
-file(GLOB_RECURSE backend_xvfb_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/xvfb/*.cpp)
-if(backend_xvfb_sources)
-  find_package(X11 REQUIRED)
-  add_executable(backend_xvfb_tests ${backend_xvfb_sources})
-  target_link_libraries(backend_xvfb_tests PRIVATE kestrelon_backend X11::X11
-    GTest::gtest GTest::gtest_main kestrelon_warnings)
-  target_include_directories(backend_xvfb_tests PRIVATE ${PROJECT_SOURCE_DIR})
-  gtest_discover_tests(backend_xvfb_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS xvfb)
-endif()
+# Each app piece declares its own suite in tests/app/<name>/suite.cmake.
+file(GLOB app_suites CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*/suite.cmake)
+foreach(app_suite ${app_suites})
+  include(${app_suite})
+endforeach()

@@ -62,38 +62,55 @@ constexpr auto kAxisOrder = [] {
     return order;
 }();
 
+// Members are appended in record order without the lookup that
+// operator[] does on an ordered object; the record is serialised for every
+// 16 ms poll.
+class ObjectBuilder {
+public:
+    explicit ObjectBuilder(std::size_t size) { members_.reserve(size); }
+    ObjectBuilder& add(const char* key, Json value) {
+        members_.emplace_back(key, std::move(value));
+        return *this;
+    }
+    Json build() { return Json(std::move(members_)); }
+
+private:
+    Json::object_t members_;
+};
+
 } // namespace
 
 Json to_json(const ActionEvent& event) {
-    Json json = Json::object();
-    json["sequence"] = event.sequence;
-    json["semanticAction"] = to_string(event.action);
-    json["available"] = event.available;
-    json["unavailableReason"] = optional_text(event.unavailable_reason);
-    json["profile"] = to_string(event.profile);
-    json["adapterMode"] = to_string(event.adapter_mode);
-    json["layer"] = to_string(event.layer);
-    return json;
+    return ObjectBuilder(7)
+        .add("sequence", event.sequence)
+        .add("semanticAction", to_string(event.action))
+        .add("available", event.available)
+        .add("unavailableReason", optional_text(event.unavailable_reason))
+        .add("profile", to_string(event.profile))
+        .add("adapterMode", to_string(event.adapter_mode))
+        .add("layer", to_string(event.layer))
+        .build();
 }
 
 Json to_json(const ControllerState& state) {
-    Json json = Json::object();
-    json["connected"] = state.connected;
-    json["name"] = state.name;
-    json["battery"] = state.battery ? Json(std::min<int>(*state.battery, 100)) : Json(nullptr);
-    json["buttons"] = named_map_json(state.buttons, kButtonOrder, [](bool b) { return Json(b); });
-    json["axes"] = named_map_json(state.axes, kAxisOrder, float_json);
-    json["layer_active"] = state.layer_active;
-    json["interrupt_hold_progress"] = float_json(state.interrupt_hold_progress);
-    json["action_sequence"] = state.action_sequence;
-    json["last_action"] = optional_text(state.last_action);
-    json["last_action_available"] = state.last_action_available;
-    json["last_action_unavailable_reason"] = optional_text(state.last_action_unavailable_reason);
-    Json events = Json::array();
+    Json::array_t events;
+    events.reserve(state.action_events.size());
     for (const ActionEvent& event : state.action_events)
         events.push_back(to_json(event));
-    json["action_events"] = std::move(events);
-    return json;
+    return ObjectBuilder(12)
+        .add("connected", state.connected)
+        .add("name", state.name)
+        .add("battery", state.battery ? Json(std::min<int>(*state.battery, 100)) : Json(nullptr))
+        .add("buttons", named_map_json(state.buttons, kButtonOrder, [](bool b) { return Json(b); }))
+        .add("axes", named_map_json(state.axes, kAxisOrder, float_json))
+        .add("layer_active", state.layer_active)
+        .add("interrupt_hold_progress", float_json(state.interrupt_hold_progress))
+        .add("action_sequence", state.action_sequence)
+        .add("last_action", optional_text(state.last_action))
+        .add("last_action_available", state.last_action_available)
+        .add("last_action_unavailable_reason", optional_text(state.last_action_unavailable_reason))
+        .add("action_events", Json(std::move(events)))
+        .build();
 }
 
 } // namespace kestrelon

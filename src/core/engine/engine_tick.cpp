@@ -171,9 +171,9 @@ void EngineTick::handle_west(bool pressed, bool was_pressed, Layer layer,
 void EngineTick::apply_general_rule(EngineInput input, bool pressed, bool was_pressed, Layer layer,
                                     const EngineSettings& settings, MonotonicTime now) {
     const std::size_t i = index_of(input);
-    if (pressed == was_pressed && !pressed)
+    if (!pressed && !was_pressed)
         return;
-    if (!pressed) {
+    if (!pressed) { // release edge
         repeat_at_[i].reset();
         return;
     }

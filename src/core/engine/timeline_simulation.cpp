@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -74,6 +75,15 @@ Result<std::map<ControllerButton, bool>> buttons(const Json& value, std::string_
     return result;
 }
 
+// Values beyond the float range become infinities instead of undefined
+// conversions.
+float narrowed(double value) {
+    if (std::fabs(value) > std::numeric_limits<float>::max())
+        return value > 0 ? std::numeric_limits<float>::infinity()
+                         : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
 Result<std::map<ControllerAxis, std::optional<float>>> axes(const Json& value,
                                                             std::string_view path) {
     if (!value.is_object())
@@ -89,7 +99,7 @@ Result<std::map<ControllerAxis, std::optional<float>>> axes(const Json& value,
         }
         if (!reading.is_number())
             return fail(at(std::string(path) + "." + name, "expected a number or null"));
-        result[*axis] = reading.get<float>();
+        result[*axis] = narrowed(reading.get<double>());
     }
     return result;
 }

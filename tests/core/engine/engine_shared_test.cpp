@@ -1,0 +1,77 @@
+#include "core/engine/engine_shared.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace kestrelon {
+namespace {
+
+TEST(EngineShared, FreshStateInKeyOrder) {
+    EngineShared shared;
+    EXPECT_EQ(
+        to_json(shared.read_engine_state()).dump(),
+        R"({"enabled":true,"activeProfile":"claude","activeAdapterMode":"native",)"
+        R"("terminalVariant":"unknown","availableProfiles":["claude","gemini","codex","terminal"]})");
+}
+
+TEST(EngineShared, AdapterModeFollowsTheActiveProfile) {
+    EngineShared shared;
+    shared.set_adapter_mode(Profile::Codex, "optimized");
+    EXPECT_EQ(shared.read_engine_state().active_adapter_mode, AdapterMode::Native);
+    const EngineState codex = shared.set_active_profile(Profile::Codex);
+    EXPECT_EQ(codex.active_profile, Profile::Codex);
+    EXPECT_EQ(codex.active_adapter_mode, AdapterMode::Optimized);
+}
+
+TEST(EngineShared, OnlyTheExactTextOptimizedSetsTheFlag) {
+    struct Case {
+        const char* text;
+        bool want;
+    };
+    const Case cases[] = {{"optimized", true},
+                          {"Optimized", false},
+                          {" optimized", false},
+                          {"native", false},
+                          {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EngineShared shared;
+        shared.set_adapter_mode(Profile::Claude, "optimized");
+        shared.set_adapter_mode(Profile::Claude, c.text);
+        EXPECT_EQ(shared.snapshot_settings().is_optimized(Profile::Claude), c.want);
+    }
+}
+
+TEST(EngineShared, SettersReturnTheNewState) {
+    EngineShared shared;
+    EXPECT_FALSE(shared.set_enabled(false).enabled);
+    EXPECT_EQ(shared.set_terminal_variant(TerminalVariant::Zsh).terminal_variant,
+              TerminalVariant::Zsh);
+    const EngineSettings settings = shared.snapshot_settings();
+    EXPECT_FALSE(settings.enabled);
+    EXPECT_EQ(settings.terminal_variant, TerminalVariant::Zsh);
+}
+
+TEST(EngineShared, ReadersSeeWholeRecords) {
+    EngineShared shared;
+    std::thread writer([&] {
+        for (std::uint64_t i = 1; i <= 2000; ++i) {
+            ControllerState state;
+            state.action_sequence = i;
+            state.name = "Pad " + std::to_string(i);
+            shared.publish_controller_state(std::move(state));
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        const ControllerState state = shared.read_controller_state();
+        if (state.action_sequence != 0) {
+            EXPECT_EQ(state.name, "Pad " + std::to_string(state.action_sequence));
+        }
+    }
+    writer.join();
+    EXPECT_EQ(shared.read_controller_state().action_sequence, 2000u);
+}
+
+} // namespace
+} // namespace kestrelon

@@ -17,10 +17,10 @@ namespace kestrelon {
 
 // The environment variables the adapters use; nullopt when unset.
 struct AdapterEnvironment {
-    std::optional<std::string> home;
-    std::optional<std::string> user_profile;
-    std::optional<std::string> path;
-    std::optional<std::string> shell;
+    std::optional<std::string> home = std::nullopt;
+    std::optional<std::string> user_profile = std::nullopt;
+    std::optional<std::string> path = std::nullopt;
+    std::optional<std::string> shell = std::nullopt;
 };
 
 struct AdapterContext {

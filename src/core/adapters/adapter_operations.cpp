@@ -54,6 +54,24 @@ Status write_and_replan(const AdapterContext& context, Profile profile,
     return {};
 }
 
+// The original backup's name. Within one second the stamped name repeats; it
+// is reused when it holds the same bytes, but a backup holding other bytes
+// (left by an install that was interrupted before its manifest) may be the
+// only copy of the user's file, so a numbered sibling is taken instead.
+std::filesystem::path original_backup_path(ConfigFiles& files, const std::filesystem::path& config,
+                                           std::uint64_t seconds, std::string_view bytes) {
+    const std::filesystem::path stamped = backup_path(config, BackupKind::OriginalBackup, seconds);
+    std::filesystem::path candidate = stamped;
+    for (int number = 2;; ++number) {
+        auto existing = files.read_optional_file(candidate, read_label::kAdapterBackup);
+        // An unreadable name is left to the write, which reports it.
+        if (!existing || !*existing || **existing == bytes)
+            return candidate;
+        candidate = stamped;
+        candidate += "-" + std::to_string(number);
+    }
+}
+
 struct ToolPaths {
     std::filesystem::path home;
     std::filesystem::path config;
@@ -93,7 +111,7 @@ Result<ToolAdapterStatus> first_install(Profile profile, const AdapterContext& c
     const std::uint64_t seconds = TRY(seconds_since_epoch(*context.clock));
     std::optional<std::filesystem::path> backup;
     if (existed) {
-        backup = backup_path(paths.config, BackupKind::OriginalBackup, seconds);
+        backup = original_backup_path(files, paths.config, seconds, before);
         TRY(files.write_file_atomically(*backup, before));
     }
 

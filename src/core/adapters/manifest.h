@@ -18,11 +18,11 @@ namespace kestrelon {
 
 struct Manifest {
     std::uint8_t version = 1;
-    std::string profile;
-    std::string config_path;
-    std::optional<std::string> backup_path;
+    std::string profile{};
+    std::string config_path{};
+    std::optional<std::string> backup_path = std::nullopt;
     bool original_existed = false;
-    std::string installed_hash;
+    std::string installed_hash{};
 
     friend bool operator==(const Manifest&, const Manifest&) = default;
 };

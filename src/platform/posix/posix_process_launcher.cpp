@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,8 +39,13 @@ bool is_executable_file(const std::string& path) {
 std::optional<std::string> resolve_program(const ProcessRequest& request) {
     if (request.program.empty())
         return std::nullopt;
-    if (request.program.find('/') != std::string::npos)
+    // A path that is not an executable file cannot start; checking first
+    // spares a spawn for each of the many absent candidates.
+    if (request.program.find('/') != std::string::npos) {
+        if (!is_executable_file(request.program))
+            return std::nullopt;
         return request.program;
+    }
     std::string_view search = request.search_path ? *request.search_path : kDefaultSearchPath;
     std::size_t start = 0;
     while (start <= search.size()) {
@@ -159,17 +165,24 @@ Result<int> exit_code_of(int status) {
     return fail("ended by signal " + std::to_string(WTERMSIG(status)));
 }
 
-// Waits for the child's end while draining both streams; kills it at the
-// deadline. Returns the raw wait status.
-Result<int> supervise(pid_t pid, const ProcessRequest& request, CapturedStream& output,
-                      CapturedStream& error) {
+// A descriptor that becomes readable when the process ends, so that the poll
+// wakes at once instead of at the next interval; -1 where the kernel has none,
+// and the interval alone paces the checks.
+int open_exit_watch(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+Result<int> supervise_watched(pid_t pid, const ProcessRequest& request, CapturedStream& output,
+                              CapturedStream& error, int exit_watch) {
     const auto deadline = Clock::now() + request.deadline;
     for (;;) {
-        std::array<pollfd, 2> watched{};
+        std::array<pollfd, 3> watched{};
         nfds_t count = 0;
         for (CapturedStream* stream : {&output, &error})
             if (stream->fd >= 0)
                 watched[count++] = pollfd{stream->fd, POLLIN, 0};
+        if (exit_watch >= 0)
+            watched[count++] = pollfd{exit_watch, POLLIN, 0};
         auto remaining =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         auto wait = std::clamp(remaining, std::chrono::milliseconds(0), request.poll_interval);
@@ -200,6 +213,16 @@ Result<int> supervise(pid_t pid, const ProcessRequest& request, CapturedStream& 
             return fail("did not finish before the deadline");
         }
     }
+}
+
+// Waits for the child's end while draining both streams; kills it at the
+// deadline. Returns the raw wait status.
+Result<int> supervise(pid_t pid, const ProcessRequest& request, CapturedStream& output,
+                      CapturedStream& error) {
+    int exit_watch = open_exit_watch(pid);
+    auto status = supervise_watched(pid, request, output, error, exit_watch);
+    close_fd(exit_watch);
+    return status;
 }
 
 } // namespace

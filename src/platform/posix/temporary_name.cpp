@@ -63,4 +63,8 @@ void reseed_temporary_names() {
     generator().state = seed;
 }
 
+void seed_temporary_names(std::uint64_t seed) {
+    generator().state = seed;
+}
+
 } // namespace kestrelon

@@ -2,6 +2,7 @@
 
 // Names for the temporary files an atomic write starts from.
 
+#include <cstdint>
 #include <string>
 
 namespace kestrelon {
@@ -13,5 +14,9 @@ std::string random_temporary_name();
 // Re-seeds this thread's generator from the operating system's random source
 // (after repeated name collisions, which hint at a predictable seed).
 void reseed_temporary_names();
+
+// Sets this thread's generator to a known state, so that a test can foresee
+// the next name.
+void seed_temporary_names(std::uint64_t seed);
 
 } // namespace kestrelon

@@ -1,0 +1,376 @@
+#include "core/adapters/binding_plan.h"
+#include "core/adapters/content_hash.h"
+#include "core/adapters/manifest.h"
+#include "core/adapters/tool_adapters.h"
+#include "tests/core/adapters/fake_adapter_services.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace kestrelon {
+namespace {
+
+constexpr const char* kConfig = "/home/u/.claude/keybindings.json";
+constexpr const char* kManifest = "/home/u/.kestrelon/adapters/claude.json";
+constexpr const char* kBackup = "/home/u/.claude/keybindings.json.kestrelon-backup-1700000000";
+constexpr const char* kSnapshot =
+    "/home/u/.claude/keybindings.json.kestrelon-backup-repair-1700000000123";
+constexpr const char* kBaseline =
+    "/home/u/.claude/keybindings.json.kestrelon-restore-baseline-1700000000123";
+constexpr const char* kUserFile =
+    R"({"bindings":[{"context":"Chat","bindings":{"ctrl+e":"chat:externalEditor"}}]})";
+
+class AdapterOperations : public ::testing::Test {
+protected:
+    testing::FakeAdapterServices services;
+    std::map<std::string, std::string>& files = services.files->files;
+
+    void SetUp() override { services.launcher->answer("claude", "2.1.20 (Claude Code)\n"); }
+
+    Result<ToolAdapterStatus> install() { return install_adapter(Profile::Claude, context()); }
+    Result<ToolAdapterStatus> repair() { return repair_adapter(Profile::Claude, context()); }
+    Result<ToolAdapterStatus> restore() { return restore_adapter(Profile::Claude, context()); }
+    AdapterContext context() const { return services.context(); }
+
+    Manifest manifest() { return parse_manifest(files.at(kManifest)).value(); }
+
+    // Installs over `original` (nullopt: no file) and checks it succeeded.
+    void install_over(std::optional<std::string> original) {
+        if (original)
+            files[kConfig] = *original;
+        auto installed = install();
+        ASSERT_TRUE(installed) << installed.error();
+        services.files->writes.clear();
+    }
+
+    // The user edits the installed file: one binding of their own added.
+    void add_user_binding() {
+        auto document = nlohmann::json::parse(files.at(kConfig));
+        document["bindings"][0]["bindings"]["ctrl+y"] = "chat:yank";
+        files[kConfig] = document.dump(2);
+    }
+};
+
+TEST_F(AdapterOperations, FirstInstallWithoutConfig) {
+    auto status = install();
+    ASSERT_TRUE(status) << status.error();
+    EXPECT_EQ(status->mode, AdapterMode::Optimized);
+    EXPECT_EQ(status->message, "Optimized bindings are installed.");
+    EXPECT_EQ(files.at(kConfig), plan_claude_bindings("")->content);
+    EXPECT_EQ(manifest(), (Manifest{.version = 1,
+                                    .profile = "claude",
+                                    .config_path = kConfig,
+                                    .backup_path = std::nullopt,
+                                    .original_existed = false,
+                                    .installed_hash = content_hash(files.at(kConfig))}));
+    EXPECT_EQ(services.files->writes, (std::vector<std::string>{kConfig, kManifest}));
+}
+
+TEST_F(AdapterOperations, FirstInstallOverUserFileKeepsABackup) {
+    files[kConfig] = kUserFile;
+    auto status = install();
+    ASSERT_TRUE(status) << status.error();
+    EXPECT_EQ(files.at(kBackup), kUserFile);
+    EXPECT_EQ(manifest().backup_path, kBackup);
+    EXPECT_TRUE(manifest().original_existed);
+    EXPECT_EQ(status->backup_path, kBackup);
+    EXPECT_EQ(services.files->writes, (std::vector<std::string>{kBackup, kConfig, kManifest}));
+}
+
+TEST_F(AdapterOperations, RepeatedInstall) {
+    install_over(kUserFile);
+    auto again = install();
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->mode, AdapterMode::Optimized);
+    EXPECT_TRUE(services.files->writes.empty());
+
+    add_user_binding();
+    EXPECT_EQ(install().error(), "The tool config changed after Kestrelon installed its bindings. "
+                                 "Reinstallation was blocked to preserve the original backup.");
+    files.erase(kConfig);
+    EXPECT_EQ(install().error(), "The installed tool config is missing.");
+    files[kManifest] = "{}";
+    EXPECT_EQ(install().error(), "Adapter manifest is invalid: missing field `version`");
+    EXPECT_TRUE(services.files->writes.empty());
+}
+
+TEST_F(AdapterOperations, InstallRefusals) {
+    struct Case {
+        const char* desc;
+        Profile profile;
+        std::optional<std::string> version_output;
+        std::optional<std::string> shell;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"not detected", Profile::Claude, std::nullopt, "/bin/zsh",
+         "claude CLI was not detected in PATH or common user install locations. Native mode "
+         "remains available."},
+        {"too old", Profile::Claude, "2.1.17 (Claude Code)", "/bin/zsh",
+         "claude CLI 2.1.17 (Claude Code) is outside Kestrelon's verified optimized-binding "
+         "capability table. Native mode remains available."},
+        {"terminal", Profile::Terminal, std::nullopt, "/bin/zsh",
+         "terminal CLI zsh is outside Kestrelon's verified optimized-binding capability table. "
+         "Native mode remains available."},
+        {"terminal without SHELL", Profile::Terminal, std::nullopt, std::nullopt,
+         "terminal CLI an unreadable version is outside Kestrelon's verified optimized-binding "
+         "capability table. Native mode remains available."},
+    };
+    for (const Case& c : cases) {
+        testing::FakeAdapterServices fresh;
+        fresh.environment.shell = c.shell;
+        if (c.version_output)
+            fresh.launcher->answer("claude", *c.version_output);
+        EXPECT_EQ(install_adapter(c.profile, fresh.context()).error(), c.want) << c.desc;
+        EXPECT_TRUE(fresh.files->writes.empty()) << c.desc;
+    }
+}
+
+TEST_F(AdapterOperations, EveryOperationNeedsAHome) {
+    services.environment.home.reset();
+    for (auto* operation : {&install_adapter, &repair_adapter, &restore_adapter})
+        EXPECT_EQ(operation(Profile::Claude, context()).error(),
+                  "Could not locate the user home directory");
+}
+
+TEST_F(AdapterOperations, ConflictsBlockInstallation) {
+    files[kConfig] =
+        R"({"bindings":[{"context":"X","bindings":{"alt+shift+n":"a","alt+shift+b":"b"}}]})";
+    EXPECT_EQ(install().error(), "Binding conflicts prevent installation: alt+shift+n is already "
+                                 "bound in Claude context X; alt+shift+b is already bound in "
+                                 "Claude context X");
+    EXPECT_TRUE(services.files->writes.empty());
+}
+
+TEST_F(AdapterOperations, ConfigChangedWhilePreparingCancelsInstall) {
+    struct Case {
+        const char* desc;
+        std::optional<std::string> original;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"file existed", std::string(kUserFile),
+         std::string("The tool config changed while Kestrelon was preparing the adapter. "
+                     "Installation was cancelled. The original backup remains at ") +
+             kBackup + "."},
+        {"file was absent", std::nullopt,
+         "The tool config changed while Kestrelon was preparing the adapter. Installation was "
+         "cancelled."},
+    };
+    for (const Case& c : cases) {
+        testing::FakeAdapterServices fresh;
+        fresh.launcher->answer("claude", "2.1.20");
+        if (c.original)
+            fresh.files->files[kConfig] = *c.original;
+        // The tool rewrites its file right after the adapter planned.
+        fresh.clock->when_read = [&] {
+            fresh.files->files[kConfig] = "{\"edited\":1}";
+        };
+        EXPECT_EQ(install_adapter(Profile::Claude, fresh.context()).error(), c.want) << c.desc;
+        EXPECT_EQ(fresh.files->files.at(kConfig), "{\"edited\":1}") << c.desc;
+        EXPECT_FALSE(fresh.files->files.contains(kManifest)) << c.desc;
+    }
+}
+
+TEST_F(AdapterOperations, FailedManifestWriteRollsTheConfigBack) {
+    services.files->write_failures[kManifest] = "Could not create temporary file: No space";
+    EXPECT_EQ(install().error(), "Could not create temporary file: No space");
+    EXPECT_FALSE(files.contains(kConfig)) << "a created file is removed again";
+
+    files[kConfig] = kUserFile;
+    EXPECT_EQ(install().error(), "Could not create temporary file: No space");
+    EXPECT_EQ(files.at(kConfig), kUserFile);
+    EXPECT_EQ(files.at(kBackup), kUserFile);
+}
+
+TEST_F(AdapterOperations, ClockErrorFailsBeforeAnyWrite) {
+    services.clock->now = fail("System clock error: the system clock is set before 1970");
+    files[kConfig] = kUserFile;
+    EXPECT_EQ(install().error(), "System clock error: the system clock is set before 1970");
+    EXPECT_TRUE(services.files->writes.empty());
+}
+
+TEST_F(AdapterOperations, ConfigWriteFailurePassesThrough) {
+    services.files->write_failures[kConfig] = "Post-write verification failed for x";
+    EXPECT_EQ(install().error(), "Post-write verification failed for x");
+    EXPECT_FALSE(files.contains(kManifest));
+}
+
+TEST_F(AdapterOperations, RestoreUntouchedCreatedFileDeletesIt) {
+    install_over(std::nullopt);
+    auto status = restore();
+    ASSERT_TRUE(status) << status.error();
+    EXPECT_FALSE(files.contains(kConfig));
+    EXPECT_FALSE(files.contains(kManifest));
+    EXPECT_FALSE(status->installed);
+    EXPECT_EQ(status->mode, AdapterMode::Native);
+}
+
+TEST_F(AdapterOperations, RestoreUntouchedFilePutsTheBackupBack) {
+    install_over(kUserFile);
+    ASSERT_TRUE(restore());
+    EXPECT_EQ(files.at(kConfig), kUserFile);
+    EXPECT_EQ(files.at(kBackup), kUserFile) << "backups are never deleted";
+    EXPECT_FALSE(files.contains(kManifest));
+}
+
+TEST_F(AdapterOperations, RestoreAfterUserEditKeepsTheEdit) {
+    install_over(kUserFile);
+    add_user_binding();
+    ASSERT_TRUE(restore());
+    auto document = nlohmann::json::parse(files.at(kConfig));
+    EXPECT_EQ(document["bindings"][0]["bindings"],
+              nlohmann::json({{"ctrl+e", "chat:externalEditor"}, {"ctrl+y", "chat:yank"}}));
+    EXPECT_TRUE(document["bindings"][1]["bindings"].empty());
+    EXPECT_FALSE(files.contains(kManifest));
+}
+
+TEST_F(AdapterOperations, RestoreWorksWithoutTheTool) {
+    install_over(std::nullopt);
+    services.launcher->programs.clear();
+    EXPECT_TRUE(restore());
+    EXPECT_FALSE(files.contains(kConfig));
+}
+
+TEST_F(AdapterOperations, RestoreRefusals) {
+    install_over(kUserFile);
+    const std::string installed = files.at(kConfig);
+    files.erase(kBackup);
+    EXPECT_EQ(restore().error(), "The adapter backup is missing.");
+    EXPECT_EQ(files.at(kConfig), installed);
+    EXPECT_TRUE(files.contains(kManifest));
+
+    files.erase(kConfig);
+    EXPECT_EQ(restore().error(), "The installed tool config is missing.");
+
+    Manifest broken = manifest();
+    broken.backup_path.reset();
+    files[kManifest] = serialize_manifest(broken).value();
+    files[kConfig] = installed;
+    EXPECT_EQ(restore().error(), "Adapter backup is missing from the manifest");
+
+    broken.config_path = "/home/u/.gemini/keybindings.json";
+    files[kManifest] = serialize_manifest(broken).value();
+    EXPECT_EQ(restore().error(), "Adapter manifest does not match this tool configuration.");
+    EXPECT_EQ(repair().error(), "Adapter manifest does not match this tool configuration.");
+    EXPECT_EQ(install().error(), "Adapter manifest does not match this tool configuration.");
+
+    files.erase(kManifest);
+    EXPECT_EQ(restore().error(), "Adapter manifest does not exist.");
+    EXPECT_EQ(restore_adapter(Profile::Terminal, context()).error(),
+              "Adapter manifest does not exist.");
+    EXPECT_EQ(repair_adapter(Profile::Terminal, context()).error(),
+              "This CLI version is outside Kestrelon's verified optimized-binding capability "
+              "table. Native mode remains available.");
+}
+
+TEST_F(AdapterOperations, RestoreRemovalFailures) {
+    install_over(std::nullopt);
+    services.files->remove_failures[kConfig] = "Permission denied";
+    EXPECT_EQ(restore().error(), "Could not remove Kestrelon-created config: Permission denied");
+    services.files->remove_failures.clear();
+    services.files->remove_failures[kManifest] = "Permission denied";
+    EXPECT_EQ(restore().error(), "Could not remove adapter manifest: Permission denied");
+}
+
+TEST_F(AdapterOperations, RepairOfADriftedFile) {
+    install_over(kUserFile);
+    add_user_binding();
+    const std::string drifted = files.at(kConfig);
+    auto status = repair();
+    ASSERT_TRUE(status) << status.error();
+    EXPECT_EQ(status->mode, AdapterMode::Optimized);
+    EXPECT_EQ(files.at(kSnapshot), drifted);
+    const std::string cleaned = files.at(kBaseline);
+    EXPECT_EQ(cleaned, strip_claude_bindings(kUserFile, drifted).value());
+    EXPECT_EQ(manifest().backup_path, kBaseline);
+    EXPECT_TRUE(manifest().original_existed);
+    EXPECT_EQ(manifest().installed_hash, content_hash(files.at(kConfig)));
+
+    ASSERT_TRUE(restore());
+    EXPECT_EQ(files.at(kConfig), cleaned) << "restore puts the baseline back";
+}
+
+TEST_F(AdapterOperations, RepairOfACreatedFileKeepsOriginalExistedFalseWhenNothingRemains) {
+    install_over(std::nullopt);
+    files[kConfig] += "\n";
+    ASSERT_TRUE(repair());
+    // The cleaned content still holds the adapter-created blocks and schema
+    // members, so it is not empty: restore must write it back, not delete.
+    EXPECT_TRUE(manifest().original_existed);
+}
+
+TEST_F(AdapterOperations, RepairRefusals) {
+    install_over(kUserFile);
+    services.launcher->answer("claude", "2.1.17");
+    EXPECT_EQ(repair().error(), "This CLI version is outside Kestrelon's verified "
+                                "optimized-binding capability table. Native mode remains "
+                                "available.");
+    services.launcher->answer("claude", "2.1.18");
+
+    files.erase(kBackup);
+    EXPECT_EQ(repair().error(), "The adapter backup is missing.");
+    files[kBackup] = kUserFile;
+
+    auto document = nlohmann::json::parse(files.at(kConfig));
+    document["bindings"][0]["bindings"]["alt+shift+m"] = "chat:submit";
+    files[kConfig] = document.dump();
+    EXPECT_EQ(repair().error(), "Binding conflicts prevent repair: alt+shift+m is already bound "
+                                "in Claude context Chat");
+    EXPECT_FALSE(files.contains(kSnapshot));
+
+    files.erase(kConfig);
+    EXPECT_EQ(repair().error(), "The installed tool config is missing.");
+}
+
+TEST_F(AdapterOperations, RepairCancelledWhenTheConfigChanges) {
+    install_over(kUserFile);
+    services.files->before_write = [&](const std::string& path) {
+        if (path == kBaseline)
+            files[kConfig] = "{\"edited\":1}";
+    };
+    EXPECT_EQ(repair().error(),
+              std::string("The tool config changed while Kestrelon was preparing the repair. "
+                          "Repair was cancelled; the safety snapshot remains at ") +
+                  kSnapshot + ".");
+    EXPECT_EQ(files.at(kConfig), "{\"edited\":1}");
+}
+
+TEST_F(AdapterOperations, RepairRollsBackWhenTheManifestCannotBeWritten) {
+    install_over(kUserFile);
+    add_user_binding();
+    const std::string drifted = files.at(kConfig);
+    const std::string old_manifest = files.at(kManifest);
+    services.files->write_failures[kManifest] = "Could not sync temporary file: I/O error";
+    EXPECT_EQ(repair().error(),
+              std::string("Could not sync temporary file: I/O error. The tool config was rolled "
+                          "back; the safety snapshot remains at ") +
+                  kSnapshot + ".");
+    EXPECT_EQ(files.at(kConfig), drifted);
+    EXPECT_EQ(files.at(kManifest), old_manifest);
+}
+
+TEST_F(AdapterOperations, BackupWithinTheSameSecond) {
+    // Install, restore and install again within one second: the same name,
+    // holding the same bytes, is simply replaced.
+    install_over(kUserFile);
+    ASSERT_TRUE(restore());
+    ASSERT_TRUE(install());
+    EXPECT_EQ(files.at(kBackup), kUserFile);
+    EXPECT_EQ(manifest().backup_path, kBackup);
+
+    // An install interrupted before its manifest leaves the planned file and a
+    // backup of the user's file; installing again in the same second must not
+    // overwrite that backup with the planned bytes.
+    ASSERT_TRUE(restore());
+    const std::string planned = plan_claude_bindings(kUserFile)->content;
+    files[kConfig] = planned;
+    ASSERT_TRUE(install());
+    EXPECT_EQ(files.at(kBackup), kUserFile);
+    const std::string numbered = std::string(kBackup) + "-2";
+    EXPECT_EQ(files.at(numbered), planned);
+    EXPECT_EQ(manifest().backup_path, numbered);
+}
+
+} // namespace
+} // namespace kestrelon

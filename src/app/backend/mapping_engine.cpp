@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace kestrelon {
 namespace {
@@ -55,9 +56,9 @@ Result<std::unique_ptr<MappingEngine>> start_mapping_engine(std::shared_ptr<Engi
     log->info("🎮 Controller library initialised successfully");
     log_found_controllers(**library, *log);
     try {
-        engine->thread_ = std::thread(&MappingEngine::run, engine.get(), std::move(*library),
-                                      std::move(shared), std::move(log),
-                                      std::move(options.sink_factory));
+        engine->thread_ =
+            std::thread(&MappingEngine::run, engine.get(), std::move(*library), std::move(shared),
+                        std::move(log), std::move(options.sink_factory));
     } catch (const std::system_error&) {
         return fail(std::string(kSpawnFailureText));
     }
@@ -67,17 +68,8 @@ Result<std::unique_ptr<MappingEngine>> start_mapping_engine(std::shared_ptr<Engi
 MappingEngine::~MappingEngine() {
     if (!thread_.joinable())
         return;
-    {
-        std::lock_guard lock(mutex_);
-        stop_requested_ = true;
-    }
-    wake_.notify_all();
+    stop_requested_ = true;
     thread_.join();
-}
-
-bool MappingEngine::sleep_between_ticks() {
-    std::unique_lock lock(mutex_);
-    return !wake_.wait_for(lock, kTickSleep, [this] { return stop_requested_; });
 }
 
 void MappingEngine::run(std::unique_ptr<ControllerLibrary> library,
@@ -88,9 +80,10 @@ void MappingEngine::run(std::unique_ptr<ControllerLibrary> library,
     // The tick owns the keyboard holder, so the synthesiser lives and dies
     // on this thread, before the library it may still be reading.
     EngineTick engine(*library, *shared, std::move(sink_factory), *log);
-    do {
+    while (!stop_requested_) {
         engine.tick(monotonic_now());
-    } while (sleep_between_ticks());
+        std::this_thread::sleep_for(kTickSleep);
+    }
 }
 
 } // namespace kestrelon

@@ -22,10 +22,9 @@
 #include "core/log_sink.h"
 #include "core/result.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -52,7 +51,7 @@ public:
     MappingEngine& operator=(const MappingEngine&) = delete;
     MappingEngine(MappingEngine&&) = delete;
     MappingEngine& operator=(MappingEngine&&) = delete;
-    // Stops the thread after its current tick and waits for it.
+    // Stops the thread after its current tick and sleep, and waits for it.
     ~MappingEngine();
 
     // False when the controller library failed and no thread runs.
@@ -60,18 +59,15 @@ public:
 
 private:
     friend Result<std::unique_ptr<MappingEngine>>
-    start_mapping_engine(std::shared_ptr<EngineShared>, std::shared_ptr<LogSink>,
-                         MappingEngineOptions);
+        start_mapping_engine(std::shared_ptr<EngineShared>, std::shared_ptr<LogSink>,
+                             MappingEngineOptions);
     MappingEngine() = default;
 
     void run(std::unique_ptr<ControllerLibrary> library, std::shared_ptr<EngineShared> shared,
              std::shared_ptr<LogSink> log, InputSinkFactory sink_factory);
-    // Sleeps one tick period; false once a stop was requested.
-    bool sleep_between_ticks();
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stop_requested_ = false;
+    // A plain sleep: cheaper when idle than a timed wait that a stop could
+    // cut short, and a stop waits at most one period.
+    std::atomic<bool> stop_requested_ = false;
     std::thread thread_;
 };
 

@@ -118,32 +118,93 @@ Result<std::unique_ptr<SdlControllerLibrary>> SdlControllerLibrary::create() {
 
 SdlControllerLibrary::~SdlControllerLibrary() {
     for (auto& [id, controller] : open_)
-        SDL_GameControllerClose(controller);
+        SDL_GameControllerClose(controller.handle);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void SdlControllerLibrary::read_everything(OpenController& controller) {
+    SDL_GameController* handle = controller.handle;
+    const char* name = SDL_GameControllerName(handle);
+    controller.name = name != nullptr ? name : "";
+    controller.power =
+        controller_power_of(SDL_JoystickCurrentPowerLevel(SDL_GameControllerGetJoystick(handle)));
+    for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+        auto sdl_button = static_cast<SDL_GameControllerButton>(button);
+        controller.has_button[button] = SDL_GameControllerHasButton(handle, sdl_button);
+        controller.pressed[button] = SDL_GameControllerGetButton(handle, sdl_button) != 0;
+    }
+    for (int axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis) {
+        auto sdl_axis = static_cast<SDL_GameControllerAxis>(axis);
+        controller.has_axis[axis] = SDL_GameControllerHasAxis(handle, sdl_axis);
+        controller.axes[axis] = SDL_GameControllerGetAxis(handle, sdl_axis);
+    }
 }
 
 std::optional<SDL_JoystickID> SdlControllerLibrary::open_device(int device_index) {
     if (!SDL_IsGameController(device_index))
         return std::nullopt;
-    SDL_GameController* controller = SDL_GameControllerOpen(device_index);
-    if (controller == nullptr)
+    SDL_GameController* handle = SDL_GameControllerOpen(device_index);
+    if (handle == nullptr)
         return std::nullopt;
-    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(handle));
     // Opening an open device hands out another reference to the same object.
-    if (!open_.emplace(id, controller).second)
-        SDL_GameControllerClose(controller);
+    if (open_.contains(id)) {
+        SDL_GameControllerClose(handle);
+        return id;
+    }
+    OpenController& controller = open_[id];
+    controller.handle = handle;
+    controller.debug_id = gamepad_debug_id(id);
+    read_everything(controller);
     return id;
 }
 
-SDL_GameController* SdlControllerLibrary::find(std::int64_t id) const {
+const SdlControllerLibrary::OpenController* SdlControllerLibrary::find(std::int64_t id) const {
     auto found = open_.find(static_cast<SDL_JoystickID>(id));
-    return found == open_.end() ? nullptr : found->second;
+    return found == open_.end() ? nullptr : &found->second;
+}
+
+void SdlControllerLibrary::apply(const SDL_Event& event) {
+    auto controller_of = [this](SDL_JoystickID id) -> OpenController* {
+        auto found = open_.find(id);
+        return found == open_.end() ? nullptr : &found->second;
+    };
+    switch (event.type) {
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (OpenController* controller = controller_of(event.cbutton.which);
+            controller != nullptr && event.cbutton.button < SDL_CONTROLLER_BUTTON_MAX)
+            controller->pressed[event.cbutton.button] = event.cbutton.state == SDL_PRESSED;
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        if (OpenController* controller = controller_of(event.caxis.which);
+            controller != nullptr && event.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
+            controller->axes[event.caxis.axis] = event.caxis.value;
+        break;
+    case SDL_CONTROLLERDEVICEREMAPPED:
+        if (OpenController* controller = controller_of(event.cdevice.which))
+            read_everything(*controller);
+        break;
+    case SDL_JOYBATTERYUPDATED:
+        if (OpenController* controller = controller_of(event.jbattery.which))
+            controller->power = controller_power_of(event.jbattery.level);
+        break;
+    default:
+        break;
+    }
 }
 
 std::optional<ControllerEvent> SdlControllerLibrary::next_event() {
+    // One pump per drain: SDL_PollEvent would pump again for every event.
+    if (pump_before_next_event_) {
+        SDL_PumpEvents();
+        pump_before_next_event_ = false;
+    }
     SDL_Event event;
-    if (SDL_PollEvent(&event) == 0)
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
+        pump_before_next_event_ = true;
         return std::nullopt;
+    }
     if (event.type == SDL_CONTROLLERDEVICEADDED) {
         // Controllers present at start were opened by create(); SDL still
         // queues an "added" event for each of them, which is no news.
@@ -156,47 +217,44 @@ std::optional<ControllerEvent> SdlControllerLibrary::next_event() {
         auto found = open_.find(event.cdevice.which);
         if (found == open_.end())
             return ControllerEvent{};
-        SDL_GameControllerClose(found->second);
+        SDL_GameControllerClose(found->second.handle);
         open_.erase(found);
         return ControllerEvent{ControllerEvent::Kind::Disconnected,
                                gamepad_debug_id(event.cdevice.which)};
     }
+    apply(event);
     return ControllerEvent{};
 }
 
 std::vector<ConnectedController> SdlControllerLibrary::controllers() {
     std::vector<ConnectedController> found;
-    for (const auto& [id, controller] : open_) {
-        const char* name = SDL_GameControllerName(controller);
-        found.push_back({
-            .id = id,
-            .debug_id = gamepad_debug_id(id),
-            .connected = SDL_GameControllerGetAttached(controller) == SDL_TRUE,
-            .name = name != nullptr ? name : "",
-            .power = controller_power_of(
-                SDL_JoystickCurrentPowerLevel(SDL_GameControllerGetJoystick(controller))),
-        });
-    }
+    found.reserve(open_.size());
+    // An open controller is attached: a removal closes it in the same drain
+    // that learns of it, before anyone asks.
+    for (const auto& [id, controller] : open_)
+        found.push_back({id, controller.debug_id, true, controller.name, controller.power});
     return found;
 }
 
 std::optional<ButtonReading> SdlControllerLibrary::button(std::int64_t id, GamepadButton button) {
-    SDL_GameController* controller = find(id);
+    const OpenController* controller = find(id);
     auto sdl_button = sdl_button_of(button);
-    if (controller == nullptr || !sdl_button ||
-        !SDL_GameControllerHasButton(controller, *sdl_button))
+    if (controller == nullptr || !sdl_button || !controller->has_button[*sdl_button])
         return std::nullopt;
-    bool pressed = SDL_GameControllerGetButton(controller, *sdl_button) != 0;
+    // SDL holds the guide button's release event back for at least 250 ms
+    // (so that event-driven programs see a tap); its polled state is current.
+    bool pressed = *sdl_button == SDL_CONTROLLER_BUTTON_GUIDE
+                       ? SDL_GameControllerGetButton(controller->handle, *sdl_button) != 0
+                       : controller->pressed[*sdl_button];
     return ButtonReading{pressed, pressed ? 1.0f : 0.0f};
 }
 
 std::optional<float> SdlControllerLibrary::axis(std::int64_t id, GamepadAxis axis) {
-    SDL_GameController* controller = find(id);
+    const OpenController* controller = find(id);
     auto sdl_axis = sdl_axis_of(axis);
-    if (controller == nullptr || !sdl_axis ||
-        !SDL_GameControllerHasAxis(controller, sdl_axis->axis))
+    if (controller == nullptr || !sdl_axis || !controller->has_axis[sdl_axis->axis])
         return std::nullopt;
-    float value = SDL_GameControllerGetAxis(controller, sdl_axis->axis) / kAxisRange;
+    float value = controller->axes[sdl_axis->axis] / kAxisRange;
     if (sdl_axis->flip)
         value = -value;
     return std::clamp(value, -1.0f, 1.0f);

@@ -7,6 +7,11 @@
 // translates SDL's readings into the engine's conventions: sticks -1 to 1
 // with Y positive upwards, triggers 0 to 1.
 //
+// Draining events pumps SDL once and takes the queued events one by one;
+// each button, axis and battery event updates this class's copy of the
+// controller's state as it is taken, so readings cost no call into SDL. The
+// engine drains every 8 ms, and this keeps an idle tick nearly free.
+//
 // SDL keeps one global state per process: create at most one library at a
 // time. It may be created on one thread and then used on another, but only
 // by one thread at a time.
@@ -16,6 +21,8 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <bitset>
 #include <map>
 #include <memory>
 
@@ -39,12 +46,28 @@ public:
 private:
     SdlControllerLibrary() = default;
 
+    struct OpenController {
+        SDL_GameController* handle = nullptr;
+        std::string debug_id;
+        std::string name;
+        ControllerPower power;
+        std::bitset<SDL_CONTROLLER_BUTTON_MAX> has_button;
+        std::bitset<SDL_CONTROLLER_AXIS_MAX> has_axis;
+        std::bitset<SDL_CONTROLLER_BUTTON_MAX> pressed;
+        std::array<Sint16, SDL_CONTROLLER_AXIS_MAX> axes{};
+    };
+
     // Opens the device at `device_index`; returns its instance id, or
     // nullopt when SDL cannot open it as a game controller.
     std::optional<SDL_JoystickID> open_device(int device_index);
-    SDL_GameController* find(std::int64_t id) const;
+    // Reads name, layout and state afresh (at opening and after a remap).
+    static void read_everything(OpenController& controller);
+    // Applies a button, axis or battery event to the copy it concerns.
+    void apply(const SDL_Event& event);
+    const OpenController* find(std::int64_t id) const;
 
-    std::map<SDL_JoystickID, SDL_GameController*> open_;
+    std::map<SDL_JoystickID, OpenController> open_;
+    bool pump_before_next_event_ = true;
 };
 
 // "GamepadId(3)" for SDL instance id 3.

@@ -16,8 +16,12 @@ namespace {
 constexpr unsigned kWheelUpButton = 4;
 constexpr unsigned kWheelDownButton = 5;
 
-bool is_high_surrogate(std::uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_low_surrogate(std::uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool is_high_surrogate(std::uint16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool is_low_surrogate(std::uint16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 std::string hex(std::uint32_t value) {
     char text[16];
@@ -156,8 +160,7 @@ X11InputSink::~X11InputSink() {
     }
     for (unsigned button : held_buttons_)
         fake_button(button, false);
-    XFlush(display_);
-    temporary_.restore_unpinned();
+    temporary_.restore_all();
     XCloseDisplay(display_);
 }
 
@@ -191,8 +194,8 @@ Status X11InputSink::send(std::span<const InputEvent> events) {
         if (!status)
             break;
     }
-    XFlush(display_);
-    temporary_.restore_unpinned();
+    // A round trip: the events are in the server's queue when send returns.
+    XSync(display_, False);
     return status;
 }
 
@@ -254,7 +257,8 @@ Status X11InputSink::send_unicode(const KeyboardInput& key) {
     if (is_low_surrogate(unit)) {
         if (pending_high_surrogate_ == 0)
             return fail("a low surrogate arrived without its high half");
-        character = 0x10000 + ((char32_t{pending_high_surrogate_} - 0xD800) << 10) + (unit - 0xDC00);
+        character =
+            0x10000 + ((char32_t{pending_high_surrogate_} - 0xD800) << 10) + (unit - 0xDC00);
     }
     pending_high_surrogate_ = 0;
     KeyCode keycode = TRY(temporary_.bind(keysym_for_character(character)));
@@ -322,8 +326,8 @@ std::optional<LayoutKey> X11InputSink::layout_key_for(char32_t character) {
         KeySym second = per_keycode > 1 ? syms[1] : NoSymbol;
         if (first == wanted)
             return 0;
-        if (second == wanted || (second == NoSymbol && upper == wanted && first == lower &&
-                                 lower != upper))
+        if (second == wanted ||
+            (second == NoSymbol && upper == wanted && first == lower && lower != upper))
             return 1;
         return -1;
     };

@@ -34,8 +34,8 @@ void X11TemporaryKeymap::find_spare_keycodes() {
     XDisplayKeycodes(display_, &min_keycode, &max_keycode);
     int per_keycode = 0;
     int count = max_keycode - min_keycode + 1;
-    KeySym* keysyms = XGetKeyboardMapping(display_, static_cast<KeyCode>(min_keycode), count,
-                                          &per_keycode);
+    KeySym* keysyms =
+        XGetKeyboardMapping(display_, static_cast<KeyCode>(min_keycode), count, &per_keycode);
     if (keysyms == nullptr)
         return;
     // From the top: the highest keycodes are the least likely to be on a
@@ -66,11 +66,6 @@ KeyCode X11TemporaryKeymap::bound_keycode(KeySym keysym) const {
             return slot.keycode;
     }
     return 0;
-}
-
-bool X11TemporaryKeymap::has_bindings() const {
-    return std::any_of(slots_.begin(), slots_.end(),
-                       [](const Slot& slot) { return slot.keysym != NoSymbol; });
 }
 
 X11TemporaryKeymap::Slot* X11TemporaryKeymap::choose_slot() {
@@ -124,22 +119,23 @@ void X11TemporaryKeymap::unpin(KeyCode keycode) {
     }
 }
 
-void X11TemporaryKeymap::restore_unpinned() {
+void X11TemporaryKeymap::restore_all() {
     std::optional<Clock::time_point> newest;
     for (const Slot& slot : slots_) {
-        if (slot.keysym != NoSymbol && slot.pins == 0)
+        if (slot.keysym != NoSymbol)
             newest = std::max(newest.value_or(slot.last_use), slot.last_use);
     }
     if (!newest)
         return;
     XSync(display_, False);
-    std::this_thread::sleep_until(*newest + kGracePeriod);
+    std::this_thread::sleep_until(*newest + kSettlePeriod);
     for (Slot& slot : slots_) {
-        if (slot.keysym == NoSymbol || slot.pins > 0)
+        if (slot.keysym == NoSymbol)
             continue;
         KeySym none = NoSymbol;
         XChangeKeyboardMapping(display_, slot.keycode, 1, &none, 1);
         slot.keysym = NoSymbol;
+        slot.pins = 0;
     }
     XSync(display_, False);
 }

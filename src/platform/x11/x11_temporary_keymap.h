@@ -3,9 +3,10 @@
 // Spare keycodes lent to keysyms the keyboard map lacks (F13-F18 on many
 // layouts, any Unicode character). A keycode is spare when it carries no
 // keysym at all. An X client looks a keysym up when it processes the key
-// event, not when the event is sent, so a keycode must keep its keysym for a
-// grace period after its last use: bindings rotate over several keycodes and
-// are restored to NoSymbol only once that period has passed.
+// event, not when the event is sent, so a lent keycode keeps its keysym for
+// as long as possible: bindings rotate over several keycodes, a keycode is
+// rebound only a grace period after its last use, and everything is given
+// back (NoSymbol) when the keymap object goes, after a longer settling time.
 
 #include "core/result.h"
 
@@ -23,9 +24,14 @@ using X11KeyCode = unsigned char;
 class X11TemporaryKeymap {
 public:
     static constexpr std::size_t kRotation = 8;
-    static constexpr std::chrono::milliseconds kGracePeriod{15};
+    static constexpr std::chrono::milliseconds kGracePeriod{20};
+    static constexpr std::chrono::milliseconds kSettlePeriod{60};
 
     explicit X11TemporaryKeymap(_XDisplay* display) : display_(display) {}
+    // Gives every lent keycode back.
+    ~X11TemporaryKeymap() { restore_all(); }
+    X11TemporaryKeymap(const X11TemporaryKeymap&) = delete;
+    X11TemporaryKeymap& operator=(const X11TemporaryKeymap&) = delete;
 
     // A keycode that produces `keysym` on its first two levels, pinned until
     // unpin(). Reuses a binding of the same keysym; otherwise takes a free
@@ -35,10 +41,9 @@ public:
     void unpin(X11KeyCode keycode);
     // The keycode currently bound to `keysym` here, or 0.
     X11KeyCode bound_keycode(X11KeySym keysym) const;
-    bool has_bindings() const;
-    // Waits out the grace period of the newest use, then gives every unpinned
-    // keycode back its NoSymbol.
-    void restore_unpinned();
+    // Waits out the settling time after the newest use, then gives every
+    // lent keycode back its NoSymbol, pinned or not.
+    void restore_all();
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -1,0 +1,14 @@
+include_guard(GLOBAL)
+
+# Like kestrelon_test_executable, with a ctest label of the suite's choosing
+# ("xvfb" for tests that need an X display, "tsan" for the TSan build).
+function(kestrelon_labelled_test_executable name label dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main kestrelon_warnings)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
+endfunction()

@@ -20,7 +20,6 @@ struct CaseMapping {
 
 #include "core/text/unicode_tables.inc"
 
-constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kCapitalIWithDot = 0x130;
 constexpr char32_t kCombiningDotAbove = 0x307;
 

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -26,11 +27,17 @@ constexpr std::size_t kTitleUnits = 511;
 // end the process, which is what Xlib's default handler does. The handler is
 // process-wide: errors of other connections go on to the previous handler.
 std::mutex g_handler_mutex;
-Display* g_quiet_display = nullptr;
+std::vector<Display*> g_quiet_displays;
 XErrorHandler g_previous_handler = nullptr;
 
+bool is_quiet(Display* display) {
+    std::lock_guard lock(g_handler_mutex);
+    return std::find(g_quiet_displays.begin(), g_quiet_displays.end(), display) !=
+           g_quiet_displays.end();
+}
+
 int quiet_error_handler(Display* display, XErrorEvent* event) {
-    if (display == g_quiet_display)
+    if (is_quiet(display))
         return 0;
     if (g_previous_handler)
         return g_previous_handler(display, event);
@@ -39,10 +46,15 @@ int quiet_error_handler(Display* display, XErrorEvent* event) {
 
 void install_quiet_handler(Display* display) {
     std::lock_guard lock(g_handler_mutex);
-    g_quiet_display = display;
+    g_quiet_displays.push_back(display);
     XErrorHandler previous = XSetErrorHandler(quiet_error_handler);
     if (previous != quiet_error_handler)
         g_previous_handler = previous;
+}
+
+void remove_quiet_handler(Display* display) {
+    std::lock_guard lock(g_handler_mutex);
+    std::erase(g_quiet_displays, display);
 }
 
 // One property's raw value.
@@ -172,13 +184,10 @@ struct X11WindowSource::Connection {
     Atom wm_state = None;
 
     ~Connection() {
-        if (display) {
-            std::lock_guard lock(g_handler_mutex);
-            if (g_quiet_display == display)
-                g_quiet_display = nullptr;
-        }
-        if (display)
-            XCloseDisplay(display);
+        if (!display)
+            return;
+        XCloseDisplay(display);
+        remove_quiet_handler(display);
     }
 
     bool open() {

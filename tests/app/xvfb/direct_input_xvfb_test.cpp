@@ -103,8 +103,11 @@ private:
 class DirectInputXvfbTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!receiver)
+        if (!receiver) {
+            if (std::getenv("DISPLAY"))
+                FAIL() << "cannot open the display " << std::getenv("DISPLAY");
             GTEST_SKIP() << "no X display (run under xvfb-run)";
+        }
         auto created = Backend::create(log);
         ASSERT_TRUE(created) << created.error();
         backend = std::move(*created);

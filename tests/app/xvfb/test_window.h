@@ -2,19 +2,36 @@
 
 // A real X window for display tests: created on its own connection, mapped,
 // given the input focus, with helpers to set the properties a window manager
-// and a client would set. Tests skip when DISPLAY names no server.
+// and a client would set. Tests skip when DISPLAY is not set.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace kestrelon::testing {
 
+// Opens DISPLAY. Xvfb refuses connections for a moment while it resets
+// after its last client left (between two test programs), so an open that
+// fails is tried again for up to two seconds.
+inline Display* open_test_display() {
+    if (!std::getenv("DISPLAY"))
+        return nullptr;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (Display* display = XOpenDisplay(nullptr))
+            return display;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return nullptr;
+}
+
 class TestDisplay {
 public:
-    TestDisplay() : display_(XOpenDisplay(nullptr)) {}
+    TestDisplay() : display_(open_test_display()) {}
     ~TestDisplay() {
         if (display_)
             XCloseDisplay(display_);

@@ -22,8 +22,11 @@ std::string own_executable_name() {
 class WindowSourceXvfbTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!display)
+        if (!display) {
+            if (std::getenv("DISPLAY"))
+                FAIL() << "cannot open the display " << std::getenv("DISPLAY");
             GTEST_SKIP() << "no X display (run under xvfb-run)";
+        }
         display.set_active_window(std::nullopt);
     }
     void TearDown() override {

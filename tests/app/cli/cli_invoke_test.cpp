@@ -1,0 +1,109 @@
+#include "tests/app/backend/temporary_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace kestrelon {
+namespace {
+
+struct CliRun {
+    std::string out;
+    int exit_status;
+};
+
+// Runs kestrelon-cli with single-quoted arguments; standard error is dropped.
+CliRun run_cli(const std::vector<std::string>& arguments) {
+    std::string command = KESTRELON_BINARY_DIR "/kestrelon-cli";
+    for (const std::string& argument : arguments) {
+        command += " '";
+        for (char c : argument)
+            command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        command += "'";
+    }
+    command += " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(CliInvoke, ExitStatusAndOutput) {
+    testing::TemporaryEnvironment environment;
+    struct Case {
+        const char* desc;
+        std::vector<std::string> arguments;
+        std::string want_out;
+        int want_exit;
+    };
+    const Case cases[] = {
+        {"success",
+         {"invoke", "set_active_profile", R"({"profileId":"codex"})"},
+         R"({"enabled":true,"activeProfile":"codex","activeAdapterMode":"native",)"
+         R"("terminalVariant":"unknown","availableProfiles":["claude","gemini","codex","terminal"]})"
+         "\n",
+         0},
+        {"default arguments", {"invoke", "dictation_capability"}, "false\n", 0},
+        {"command failure",
+         {"invoke", "stop_dictation", "{}"},
+         "\"native dictation is not available on this platform\"\n",
+         1},
+        {"no such command",
+         {"invoke", "Stop_dictation"},
+         "\"command Stop_dictation not found\"\n",
+         2},
+        {"missing argument",
+         {"invoke", "set_engine_enabled", "{}"},
+         "\"invalid args `enabled` for command `set_engine_enabled`: missing required key "
+         "enabled\"\n",
+         2},
+        {"arguments not an object",
+         {"invoke", "get_engine_state", "[]"},
+         "\"invalid args for command `get_engine_state`: the arguments must be a JSON object\"\n",
+         2},
+        {"arguments not JSON",
+         {"invoke", "get_engine_state", "{"},
+         "\"invalid args for command `get_engine_state`: JSON-ARGS is not valid JSON\"\n",
+         2},
+        {"window rules",
+         {"window-context", "--exe", "Code.exe", "--title",
+          "main.rs - project - Visual Studio Code"},
+         R"({"app_name":"Visual Studio Code","window_title":"main.rs - project - Visual Studio Code",)"
+         R"("file_name":"main.rs","file_extension":"rs","app_id":"vscode"})"
+         "\n",
+         0},
+        {"title alone: no process",
+         {"window-context", "--title", "x"},
+         R"({"app_name":"Unknown","window_title":"x","file_name":null,"file_extension":null,)"
+         R"("app_id":"unknown"})"
+         "\n",
+         0},
+        {"unknown option",
+         {"window-context", "--pid", "1"},
+         "\"Usage: kestrelon-cli window-context [--exe NAME] [--title TITLE]\"\n",
+         2},
+    };
+    for (const Case& c : cases) {
+        CliRun run = run_cli(c.arguments);
+        EXPECT_EQ(run.out, c.want_out) << c.desc;
+        EXPECT_EQ(run.exit_status, c.want_exit) << c.desc;
+    }
+}
+
+TEST(CliInvoke, TerminalVariantPersistsAcrossRuns) {
+    testing::TemporaryEnvironment environment;
+    ASSERT_EQ(
+        run_cli({"invoke", "set_terminal_variant", R"({"variantId":"powershell"})"}).exit_status,
+        0);
+    CliRun state = run_cli({"invoke", "get_engine_state"});
+    EXPECT_NE(state.out.find(R"("terminalVariant":"powershell")"), std::string::npos) << state.out;
+}
+
+} // namespace
+} // namespace kestrelon

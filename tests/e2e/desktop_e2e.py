@@ -143,6 +143,16 @@ def check_without_secret_service(driver):
     check("the app carries on without a Secret Service", reply == {"ok": True, "value": False}, reply)
 
 
+def check_clean_exit(desktop):
+    """Ending the session closes the window; the app must go without a
+    GLib critical or a crash on the way out."""
+    desktop.driver.quit()
+    wait_for("the app to exit", lambda: subprocess.run(
+        ["pgrep", "-f", "-x", APP], capture_output=True).returncode != 0, timeout=15)
+    output = desktop.driver_output()
+    check("the app exits cleanly", "CRITICAL" not in output and "Segmentation" not in output, output[-1500:])
+
+
 def save_screenshot(desktop):
     """The Xvfb screen as the user sees it (WebDriver's own screenshot needs
     the compositing renderer, which the app turns off by default)."""
@@ -161,6 +171,7 @@ def main():
                 run_checks(desktop.driver, desktop.env["XDG_DATA_HOME"])
                 check_credentials(desktop.driver, desktop.env["XDG_DATA_HOME"])
                 save_screenshot(desktop)
+                check_clean_exit(desktop)
             except Exception:
                 print(desktop.driver_output()[-3000:])
                 raise

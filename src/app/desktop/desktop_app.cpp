@@ -23,14 +23,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace kestrelon {
 namespace {
 
 // The compositing renderer costs the web process well over 100 MB; this
-// app's page draws fine without it. A value the user set wins.
+// app's page draws fine without it. Without it GTK's own GL is unused too,
+// and skipping GDK's GL set-up (software rendering here loads LLVM) lets the
+// web processes start almost a second sooner. A value the user set wins.
 void apply_webkit_defaults() {
     g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+    if (std::string_view(g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE")) != "0")
+        g_setenv("GDK_GL", "disable", FALSE);
 }
 
 bool automation_requested() {

@@ -51,7 +51,10 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(WebKitWebContext* context
     std::unique_ptr<MainWindow> main(new MainWindow(std::move(settings)));
     const MainWindowSettings& s = main->settings_;
 
-    main->window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    // Both stay referenced until the MainWindow goes, so that what still
+    // points at them after GTK destroyed the window (the script bridge)
+    // meets a live object.
+    main->window_ = GTK_WINDOW(g_object_ref(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
     GtkWindow* window = main->window_;
     gtk_window_set_title(window, s.title.c_str());
     gtk_window_set_default_size(window, s.width, s.height);
@@ -72,6 +75,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(WebKitWebContext* context
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", web_settings.get(),
                      "user-content-manager", content.get(), "is-controlled-by-automation",
                      s.controlled_by_automation ? TRUE : FALSE, nullptr));
+    g_object_ref_sink(main->view_);
     GdkRGBA background{0.039, 0.039, 0.059, 1.0}; // #0a0a0f: no white flash before the page paints
     webkit_web_view_set_background_color(main->view_, &background);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(main->view_));
@@ -84,8 +88,9 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(WebKitWebContext* context
 }
 
 MainWindow::~MainWindow() {
-    if (view_)
-        g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_object_unref(view_);
+    g_object_unref(window_);
 }
 
 gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

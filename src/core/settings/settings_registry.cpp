@@ -25,7 +25,7 @@ Result<std::shared_ptr<SettingsStore>> SettingsRegistry::open(std::string_view f
     std::lock_guard lock(mutex_);
     std::shared_ptr<SettingsStore>& store = stores_[path];
     if (!store)
-        store = std::make_shared<SettingsStore>(path, *io_, make_timer_(), log_);
+        store = std::make_shared<SettingsStore>(path, io_, make_timer_(), log_);
     return store;
 }
 

@@ -2,9 +2,9 @@
 
 namespace kestrelon {
 
-SettingsStore::SettingsStore(std::filesystem::path path, SettingsFileIo& io,
+SettingsStore::SettingsStore(std::filesystem::path path, std::shared_ptr<SettingsFileIo> io,
                              std::unique_ptr<DebounceTimer> timer, LogSink& log)
-    : path_(std::move(path)), io_(io), log_(log), timer_(std::move(timer)) {
+    : path_(std::move(path)), io_(std::move(io)), log_(log), timer_(std::move(timer)) {
     data_ = load();
 }
 
@@ -14,7 +14,7 @@ SettingsStore::~SettingsStore() {
 }
 
 Json SettingsStore::load() const {
-    std::optional<std::string> text = io_.read(path_);
+    std::optional<std::string> text = io_->read(path_);
     if (!text)
         return Json::object();
     Json parsed = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
@@ -138,7 +138,7 @@ Status SettingsStore::write_snapshot(bool only_if_changed) {
         text = data_.dump(2, ' ', false, Json::error_handler_t::replace);
     }
     text += '\n';
-    TRY(io_.write_atomically(path_, text));
+    TRY(io_->write_atomically(path_, text));
     std::lock_guard lock(data_mutex_);
     saved_generation_ = generation;
     return {};

@@ -39,7 +39,7 @@ public:
     // Loads the file: a missing or unreadable file, or one that is not a JSON
     // object, gives a store with no keys. `log` receives automatic-save
     // failures (nobody waits for those).
-    SettingsStore(std::filesystem::path path, SettingsFileIo& io,
+    SettingsStore(std::filesystem::path path, std::shared_ptr<SettingsFileIo> io,
                   std::unique_ptr<DebounceTimer> timer, LogSink& log);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -73,7 +73,7 @@ private:
     Status write_snapshot(bool only_if_changed);
 
     const std::filesystem::path path_;
-    SettingsFileIo& io_;
+    const std::shared_ptr<SettingsFileIo> io_;
     LogSink& log_;
 
     // Guards data_ and generation_; never held across file access.

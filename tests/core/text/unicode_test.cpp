@@ -17,7 +17,8 @@ TEST(Unicode, LettersAndDigitsOfAnyScript) {
         {0x1F3AE, false}, {0x10FFFF, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(is_letter_or_digit(c.code_point), c.want) << std::hex << static_cast<std::uint32_t>(c.code_point);
+        EXPECT_EQ(is_letter_or_digit(c.code_point), c.want)
+            << std::hex << static_cast<std::uint32_t>(c.code_point);
 }
 
 TEST(Unicode, LowerCase) {

@@ -27,6 +27,8 @@ struct ControllerSnapshot {
 
     bool button(ControllerButton b) const { return buttons[static_cast<std::size_t>(b)]; }
     std::optional<float> axis(ControllerAxis a) const { return axes[static_cast<std::size_t>(a)]; }
+
+    bool operator==(const ControllerSnapshot&) const = default;
 };
 
 // Takes events until none is pending; prints "🎮 Controller connected: X" or

@@ -250,7 +250,17 @@ void EngineTick::clear_hold() {
     hold_ = Hold{};
 }
 
+// An idle controller gives the same record tick after tick; rebuilding it
+// (string-keyed maps, a copy of the ring) would be most of an idle tick's cost,
+// so a record equal to the one already published is not built again.
 void EngineTick::publish(const ControllerSnapshot& snapshot, bool layer_active, float progress) {
+    const bool unchanged = published_from_ && published_from_->snapshot == snapshot &&
+                           published_from_->layer_active == layer_active &&
+                           published_from_->progress == progress &&
+                           published_from_->action_sequence == ring_.counter();
+    if (unchanged)
+        return;
+    published_from_ = PublishedFrom{snapshot, layer_active, progress, ring_.counter()};
     ControllerState state = controller_state_from(snapshot);
     state.layer_active = layer_active;
     state.interrupt_hold_progress = progress;

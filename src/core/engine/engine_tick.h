@@ -73,6 +73,14 @@ private:
     void clear_hold();
     void publish(const ControllerSnapshot& snapshot, bool layer_active, float progress);
 
+    // What the last published record was built from.
+    struct PublishedFrom {
+        ControllerSnapshot snapshot;
+        bool layer_active = false;
+        float progress = 0.0f;
+        std::uint64_t action_sequence = 0;
+    };
+
     ControllerLibrary& library_;
     EngineShared& shared_;
     LogSink& log_;
@@ -86,6 +94,7 @@ private:
     bool west_blocked_ = false;
     float scroll_accumulator_ = 0.0f;
     ActionEventRing ring_;
+    std::optional<PublishedFrom> published_from_;
 };
 
 } // namespace kestrelon

@@ -208,9 +208,7 @@ export default function App() {
           <span className={controller.connected ? "text-primary" : "text-destructive"}>●</span>
           {controller.connected ? controller.name : "No controller"}
         </span>
-        <span className="text-muted-foreground">
-          {platform()} · v0.1.2-beta
-        </span>
+        <span className="text-muted-foreground">{platform()} · v0.1.2-beta</span>
       </footer>
     </div>
   );

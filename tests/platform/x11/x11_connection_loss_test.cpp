@@ -42,10 +42,11 @@ struct PrivateXServer {
             ::_exit(127);
         }
         ::close(fds[1]);
-        std::string number = read_all(fds[0]);
+        // Xvfb writes its display number and a newline once it accepts clients.
+        std::string number;
+        for (char c = 0; ::read(fds[0], &c, 1) == 1 && c != '\n';)
+            number += c;
         ::close(fds[0]);
-        while (!number.empty() && number.back() == '\n')
-            number.pop_back();
         server.display = ":" + number;
         return server;
     }

@@ -82,7 +82,7 @@ function triangle(cx: number, cy: number, size: number): string {
 
 // Bumper (L1 at 114,88) and trigger (L2 at 126,32); the right ones are mirrored.
 const L1_PATH = "M62,98C82,74 138,70 166,86L162,100C134,90 94,92 70,110Z";
-const L2_PATH = "M98,56C95,32 106,12 128,11C148,11 157,26 157,48L157,58C140,53 114,53 98,60Z";
+const L2_PATH = "M97,84L97,40C97,22 108,10 127,10C146,10 157,22 157,40L157,84Z";
 const mirrorPath = (d: string, shift = 0) => (
   <path d={d} transform={`translate(${DRAWING_WIDTH + shift},0) scale(-1,1)`} />
 );
@@ -142,7 +142,6 @@ function Drawing({ lit }: { lit: LitInputs; litKey: string }) {
         <path d={BODY} strokeWidth={34} />
         <path d={BODY} strokeWidth={14} />
       </g>
-      <path id="controller-body" data-lit="false" className="kd-body" d={BODY} />
       <Region id="L2-trigger" lit={lit} className="kd-solid">
         <path d={L2_PATH} />
       </Region>
@@ -153,6 +152,7 @@ function Drawing({ lit }: { lit: LitInputs; litKey: string }) {
         <rect x={-3.5} y={-10} width={7} height={12} rx={3.5} />
         <path d="M-7,-2a7,7 0 0,0 14,0M0,5v4M-4,9h8" />
       </g>
+      <path id="controller-body" data-lit="false" className="kd-body" d={BODY} />
       <Region id="L1-shoulder-button" lit={lit} className="kd-solid">
         <path d={L1_PATH} />
       </Region>

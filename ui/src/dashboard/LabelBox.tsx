@@ -69,22 +69,24 @@ function Label({ entry, place, lit, colours }: Props) {
         data-lit={lit ? "true" : "false"}
         title={entry.available ? undefined : entry.reason}
       >
-        <div className={`flex max-w-full min-w-0 items-center gap-1.5 ${left ? "flex-row-reverse" : ""}`}>
+        <div
+          className={`kd-label-row flex max-w-full min-w-0 flex-wrap items-center gap-x-1.5 gap-y-0.5 ${left ? "flex-row-reverse" : ""}`}
+        >
           {keyCap}
           <span
-            className="kd-label-primary truncate text-[13px] leading-5 font-medium"
+            className="kd-label-primary text-[13px] leading-5 font-medium"
             style={{ color: primaryColour(entry, lit, colours) }}
           >
             {entry.primary}
           </span>
           {entry.modifier && (
-            <span className="shrink-0 rounded bg-secondary/20 px-1 text-[9px] leading-3.5 font-semibold text-secondary uppercase">
+            <span className="kd-label-chip shrink-0 rounded bg-secondary/20 px-1 text-[9px] leading-3.5 font-semibold text-secondary uppercase">
               {entry.modifier}
             </span>
           )}
           {!entry.available && (
             <span
-              className="shrink-0 rounded px-1 text-[9px] leading-3.5 font-semibold"
+              className="kd-label-chip shrink-0 rounded px-1 text-[9px] leading-3.5 font-semibold"
               style={{ background: "rgba(251,191,36,0.18)", color: AMBER_TEXT }}
             >
               N/A
@@ -93,7 +95,7 @@ function Label({ entry, place, lit, colours }: Props) {
           {entry.id === "R2" && (
             <Mic
               size={12}
-              className={`shrink-0 ${lit ? "kd-pulse" : ""}`}
+              className={`kd-label-chip shrink-0 ${lit ? "kd-pulse" : ""}`}
               style={{ color: lit ? colours.accent : "rgba(255,255,255,0.6)" }}
               aria-hidden="true"
             />

@@ -1,6 +1,7 @@
 import { memo } from "react";
 import { DRAWING_HEIGHT, DRAWING_WIDTH } from "./buttons";
-import { regionLit, type LitInputs } from "./lighting";
+import { LABEL_LAYOUT, toDrawing } from "./layout";
+import { labelLit, regionLit, type LitInputs } from "./lighting";
 
 // The controller drawing: a generic twin-stick pad whose named regions sit at
 // the button anchors. Geometry is computed once; a render only changes the
@@ -120,9 +121,44 @@ function Region({
   className: string;
   children: React.ReactNode;
 }) {
+  // Buttons and sticks stand on an opaque backing of their own shape, which hides
+  // the leader line that runs underneath to their anchor.
+  const backed = className !== "kd-arrow";
   return (
-    <g id={id} data-lit={regionLit(lit, id) ? "true" : "false"} className={className}>
-      {children}
+    <>
+      {backed && (
+        <g className="kd-backing" aria-hidden="true">
+          {children}
+        </g>
+      )}
+      <g id={id} data-lit={regionLit(lit, id) ? "true" : "false"} className={className}>
+        {children}
+      </g>
+    </>
+  );
+}
+
+// Leader lines run from each label's rail edge to its button's anchor. They lie
+// above the body and below the buttons, so that they end at a button's edge.
+const LEADERS = LABEL_LAYOUT.map((place) => {
+  const from = toDrawing(place.railX, place.slot);
+  const to = toDrawing(place.anchorX, place.anchorY);
+  return { id: place.id, x1: from.x, y1: from.y, x2: to.x, y2: to.y };
+});
+
+function LeaderLines({ lit }: { lit: LitInputs }) {
+  return (
+    <g aria-hidden="true">
+      {LEADERS.map(({ id, ...line }) => (
+        <line
+          key={id}
+          className="kd-leader"
+          data-leader={id}
+          data-lit={labelLit(lit, id) ? "true" : "false"}
+          vectorEffect="non-scaling-stroke"
+          {...line}
+        />
+      ))}
     </g>
   );
 }
@@ -153,6 +189,7 @@ function Drawing({ lit }: { lit: LitInputs; litKey: string }) {
         <path d="M-7,-2a7,7 0 0,0 14,0M0,5v4M-4,9h8" />
       </g>
       <path id="controller-body" data-lit="false" className="kd-body" d={BODY} />
+      <LeaderLines lit={lit} />
       <Region id="L1-shoulder-button" lit={lit} className="kd-solid">
         <path d={L1_PATH} />
       </Region>

@@ -160,25 +160,6 @@ const Stage = memo(function Stage({ entries, lit, litKey: key, colours, holdProg
         style={{ background: `radial-gradient(ellipse at center, ${colours.glow} 0%, transparent 70%)` }}
       />
       <ControllerArt lit={lit} litKey={key} />
-      <svg
-        className="pointer-events-none absolute inset-0 h-full w-full overflow-visible"
-        viewBox="0 0 100 100"
-        preserveAspectRatio="none"
-        aria-hidden="true"
-      >
-        {LABEL_LAYOUT.map((place) => (
-          <line
-            key={place.id}
-            className="kd-leader"
-            data-lit={labelLit(lit, place.id) ? "true" : "false"}
-            x1={place.railX}
-            y1={place.slot}
-            x2={place.anchorX}
-            y2={place.anchorY}
-            vectorEffect="non-scaling-stroke"
-          />
-        ))}
-      </svg>
       {LABEL_LAYOUT.map((place) => (
         <LabelBox
           key={place.id}
@@ -236,5 +217,21 @@ function DashboardView(props: DashboardProps) {
   );
 }
 
-/** The live controller view; renders only when one of its inputs changes. */
-export const Dashboard = memo(DashboardView);
+function sameDictation(a: DictationView, b: DictationView): boolean {
+  return (Object.keys(a) as (keyof DictationView)[]).every((key) => a[key] === b[key]);
+}
+
+function sameProps(a: DashboardProps, b: DashboardProps): boolean {
+  return (
+    a.profile === b.profile &&
+    a.variant === b.variant &&
+    a.adapterMode === b.adapterMode &&
+    a.controller === b.controller &&
+    a.accent === b.accent &&
+    a.profileBadge === b.profileBadge &&
+    sameDictation(a.dictation, b.dictation)
+  );
+}
+
+/** The live controller view; renders only when one of its inputs changes (dictation compared by value). */
+export const Dashboard = memo(DashboardView, sameProps);

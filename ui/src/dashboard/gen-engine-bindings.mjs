@@ -3,12 +3,17 @@
 // prints it. The label tests hold the dashboard's texts against this file, so
 // rerun it whenever the engine's bindings change:
 //
-//   node ui/src/dashboard/gen-engine-bindings.mjs [path/to/kestrelon-cli]
+//   node ui/src/dashboard/gen-engine-bindings.mjs [path/to/kestrelon-cli] [--stdout]
+//
+// With --stdout it prints the JSON instead of writing the file.
 import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 
-const cli = process.argv[2] ?? fileURLToPath(new URL("../../../build/kestrelon-cli", import.meta.url));
+const args = process.argv.slice(2);
+const toStdout = args.includes("--stdout");
+const cli =
+  args.find((a) => a !== "--stdout") ?? fileURLToPath(new URL("../../../build/kestrelon-cli", import.meta.url));
 const profiles = ["claude", "gemini", "codex", "terminal"];
 const variants = ["unknown", "zsh", "bash", "powershell"];
 
@@ -25,6 +30,11 @@ for (const profile of profiles)
         );
       cases.push({ profile, variant, optimized, base: slim("base"), command: slim("command") });
     }
-const out = new URL("./engine-bindings.json", import.meta.url);
-writeFileSync(out, JSON.stringify(cases, null, 2) + "\n");
-console.log(`${cases.length} cases written to ${fileURLToPath(out)}`);
+const text = JSON.stringify(cases, null, 2) + "\n";
+if (toStdout) {
+  process.stdout.write(text);
+} else {
+  const out = new URL("./engine-bindings.json", import.meta.url);
+  writeFileSync(out, text);
+  console.log(`${cases.length} cases written to ${fileURLToPath(out)}; run prettier on it`);
+}

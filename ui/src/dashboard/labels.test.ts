@@ -1,3 +1,6 @@
+import { execFileSync } from "node:child_process";
+import { existsSync } from "node:fs";
+import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import { PROFILE_IDS, TERMINAL_VARIANTS, type Layer, type ProfileId, type TerminalVariant } from "@/lib/records";
 import type { DashboardButtonId } from "./buttons";
@@ -87,10 +90,24 @@ function checkAgainstEngine(entry: LabelEntry, layer: Layer, engine: Record<stri
   expect(entry.reason).toBe(available ? undefined : labelReason(resolved[0][2]!));
 }
 
+// Vitest runs from the UI's root.
+const GENERATOR = resolve("src/dashboard/gen-engine-bindings.mjs");
+const BUILT_CLI = resolve("../build/kestrelon-cli");
+
 describe("label tables", () => {
   it("cover every profile, variant and adapter mode of the engine fixture", () => {
     expect(CASES).toHaveLength(PROFILE_IDS.length * TERMINAL_VARIANTS.length * 2);
   });
+
+  // Where the engine is built beside the UI, the fixture must still be what it prints.
+  it.skipIf(!existsSync(BUILT_CLI))(
+    "use a fixture that matches the engine built in this tree",
+    () => {
+      const fresh = JSON.parse(execFileSync("node", [GENERATOR, BUILT_CLI, "--stdout"], { encoding: "utf8" }));
+      expect(fresh).toEqual(CASES);
+    },
+    30_000,
+  );
 
   it.each(CASES.map((c) => [`${c.profile} ${c.variant}${c.optimized ? " optimized" : ""}`, c] as const))(
     "agree with the engine's bindings and availability: %s",

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { LABEL_LAYOUT, spreadSlots, stagePoint } from "./layout";
+import { LABEL_LAYOUT, spreadSlots, stagePoint, toDrawing } from "./layout";
 
 describe("label layout", () => {
   it("spreads the default tables into the slots of the worked example", () => {
@@ -26,5 +26,8 @@ describe("label layout", () => {
     const corner = stagePoint(488.5535, 383.2438);
     expect(corner.x).toBeCloseTo(71, 9);
     expect(corner.y).toBeCloseTo(79.29, 9);
+    const back = toDrawing(stagePoint(376, 194).x, stagePoint(376, 194).y);
+    expect(back.x).toBeCloseTo(376, 9);
+    expect(back.y).toBeCloseTo(194, 9);
   });
 });

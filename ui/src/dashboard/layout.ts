@@ -20,6 +20,14 @@ export function stagePoint(x: number, y: number): { x: number; y: number } {
   };
 }
 
+/** The inverse of stagePoint: a stage point in the drawing's own units. */
+export function toDrawing(xPercent: number, yPercent: number): { x: number; y: number } {
+  return {
+    x: ((xPercent - DRAWING_LEFT) / DRAWING_SPAN_X) * DRAWING_WIDTH,
+    y: ((yPercent - DRAWING_TOP) / DRAWING_SPAN_Y) * DRAWING_HEIGHT,
+  };
+}
+
 /**
  * Spreads anchor heights (already sorted ascending) into label slots at least
  * SLOT_GAP apart, shifted back inside [SLOT_MIN, SLOT_MAX]; one label sits at 50.

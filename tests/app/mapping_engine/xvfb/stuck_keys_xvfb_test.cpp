@@ -115,11 +115,22 @@ TEST_F(StuckKeysXvfbTest, EveryPathThatEndsControlReleasesTheHeldKey) {
         std::function<void(StuckKeysXvfbTest&)> end_control;
     };
     const Case cases[] = {
-        {"engine disabled", [](StuckKeysXvfbTest& t) { t.shared->set_enabled(false); }},
+        {"engine disabled",
+         [](StuckKeysXvfbTest& t) {
+             t.shared->set_enabled(false);
+         }},
         {"profile changed",
-         [](StuckKeysXvfbTest& t) { t.shared->set_active_profile(Profile::Gemini); }},
-        {"controller disconnected", [](StuckKeysXvfbTest& t) { t.pad->detach(); }},
-        {"engine stopped (app exit)", [](StuckKeysXvfbTest& t) { t.engine.reset(); }},
+         [](StuckKeysXvfbTest& t) {
+             t.shared->set_active_profile(Profile::Gemini);
+         }},
+        {"controller disconnected",
+         [](StuckKeysXvfbTest& t) {
+             t.pad->detach();
+         }},
+        {"engine stopped (app exit)",
+         [](StuckKeysXvfbTest& t) {
+             t.engine.reset();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);

@@ -61,8 +61,9 @@ bool eventually(const std::function<bool()>& condition) {
     return true;
 }
 
+// Public: the cases below end control through the fixture's members.
 class StuckKeysXvfbTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         window = X11TestWindow::open();
         ASSERT_NE(window, nullptr) << "no X display: run under xvfb-run";

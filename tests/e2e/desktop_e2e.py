@@ -44,17 +44,14 @@ def call(driver, cmd, args=None):
 
 
 def run_checks(driver, data_home):
-    wait_for("the page", lambda: driver.execute("return document.querySelector('[data-command]') !== null"))
+    wait_for("the page", lambda: driver.execute("return document.querySelector('[data-testid=status-bar]') !== null"))
 
-    # Commands through the page's own bridge module (buttons call invoke()).
-    result = driver.find_css("[data-testid=command-result]")
-    driver.click(driver.find_css("[data-command=get_engine_state]"))
-    text = wait_for("engine state", lambda: driver.text(result) if "activeProfile" in driver.text(result) else None)
-    check("invoke resolves with the command's JSON", '"activeProfile": "claude"' in text, text)
-    driver.click(driver.find_css("[data-command=start_dictation]"))
-    text = wait_for("dictation error", lambda: driver.text(result) if "start_dictation failed" in driver.text(result) else None)
-    check("invoke rejects with the error text",
-          text == "start_dictation failed: native dictation is not available on this platform", text)
+    # The page's start-up read the engine and sent its own profile through invoke().
+    profile = driver.find_css("[data-testid=sidebar-profile]")
+    check("the page shows its selected profile", driver.text(profile) == "claude", driver.text(profile))
+    reply = call(driver, "start_dictation")
+    check("a failing command answers its error text",
+          reply == {"ok": False, "error": "native dictation is not available on this platform"}, reply)
 
     # Commands straight through the bridge.
     reply = call(driver, "set_active_profile", {"profileId": "gemini"})

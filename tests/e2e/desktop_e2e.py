@@ -102,14 +102,19 @@ def run_checks(driver, data_home):
     check("store save", reply.get("ok"), reply)
     path = os.path.join(data_home, "dev.kestrelon.app", settings)
     on_disk = json.load(open(path)) if os.path.exists(path) else None
+    # The page writes its AI settings at first start (with a fresh device id).
+    ai = (on_disk or {}).pop("aiSettings", {})
+    check("the page stored its AI settings without a key",
+          ai.get("userApiKey") == "" and ai.get("deviceId", "").startswith("kestrelon_"), ai)
     check("the settings file holds both sides' keys",
           on_disk == {"terminalVariant": "zsh", "telemetryEnabled": False}, on_disk)
     reply = call(driver, "plugin:store|keys", {"path": settings})
-    check("store keys", reply.get("ok") and sorted(reply["value"]) == ["telemetryEnabled", "terminalVariant"], reply)
+    check("store keys", reply.get("ok") and sorted(reply["value"]) == ["aiSettings", "telemetryEnabled", "terminalVariant"],
+          reply)
     reply = call(driver, "plugin:store|delete", {"path": settings, "key": "telemetryEnabled"})
     check("store delete answers true", reply == {"ok": True, "value": True}, reply)
     reply = call(driver, "plugin:store|length", {"path": settings})
-    check("store length after delete", reply == {"ok": True, "value": 1}, reply)
+    check("store length after delete", reply == {"ok": True, "value": 2}, reply)
 
 
 

@@ -14,6 +14,7 @@ import type { ControllerState, ProfileId } from "@/lib/records";
 import { useStore } from "@/lib/store";
 import { uiSettingsStore } from "@/lib/uiSettings";
 import { recordControllerAction, recordUsageEvent } from "@/lib/usage";
+import { ProfileIcon } from "@/profiles/ProfileIcon";
 import { profileById, themeVariables } from "@/profiles/profiles";
 import { SettingsDialog } from "@/settings/SettingsDialog";
 import { Sidebar } from "@/sidebar/Sidebar";
@@ -128,7 +129,17 @@ export default function App() {
           onConfigureAi={() => setSettingsOpen(true)}
         />
         <main className="min-w-0 flex-1 overflow-auto p-6">
-          <LiveDashboard profile={profile} accent={theme.accent} dictation={dictation.view} />
+          <LiveDashboard
+            profile={profile}
+            accent={theme.accent}
+            dictation={dictation.view}
+            profileBadge={
+              <span className="flex items-center gap-2 font-semibold" style={{ color: theme.accent }}>
+                <ProfileIcon profile={profile} colour={theme.accent} size={22} />
+                {profileById(profile).label}
+              </span>
+            }
+          />
         </main>
       </div>
       <StatusBar processing={dictation.snapshot.enhancement.processing} />

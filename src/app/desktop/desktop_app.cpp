@@ -230,6 +230,8 @@ int run_desktop_app(int argc, char** argv) {
         return 1;
     }
     exit_cleanly_when_x11_connection_is_lost();
+    // Installed before anything starts; a signal is handled once the main loop runs.
+    quit_on_termination_signals();
     // Names the window class and the Wayland app id after the desktop entry.
     g_set_prgname(std::string(host::kIdentifier).c_str());
     g_set_application_name(std::string(host::kProductName).c_str());
@@ -297,7 +299,6 @@ int run_desktop_app(int argc, char** argv) {
 
     main_window.load(context->page_uri);
     main_window.show(start_minimized_requested(**backend));
-    quit_on_termination_signals();
     gtk_main();
     // Returning destroys the engine, whose synthesiser releases every key it holds.
     return 0;

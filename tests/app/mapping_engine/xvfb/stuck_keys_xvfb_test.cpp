@@ -70,6 +70,7 @@ public:
         auto attached = SdlVirtualController::attach("Virtual Pad");
         ASSERT_TRUE(attached.has_value()) << attached.error();
         pad = std::move(*attached);
+        shared = std::make_shared<EngineShared>(); // each case starts enabled, on claude
         MappingEngineOptions options;
         options.sink_factory = [fail = fail_alt_release]() -> Result<std::unique_ptr<InputSink>> {
             auto real = TRY(x11_input_sink_factory()());
@@ -84,6 +85,9 @@ public:
     void TearDown() override {
         engine.reset();
         pad.reset();
+        // Before the next case maps its window: destroying a window after
+        // that would take the keyboard focus from the new one.
+        window.reset();
     }
 
     // Claude's installed newline chord, Alt+Shift+n, whose Alt release fails:

@@ -10,6 +10,9 @@
 #include "core/bridge/bridge_router.h"
 #include "core/bridge/support_frame.h"
 #include "core/log_sink.h"
+#include "core/settings/settings_registry.h"
+#include "core/settings/start_minimized_setting.h"
+#include "core/system/autostart_entry.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/automation.h"
 #include "platform/gtk/default_handler.h"
@@ -19,10 +22,12 @@
 #include "platform/gtk/script_bridge.h"
 #include "platform/gtk/sidecar_process.h"
 #include "platform/gtk/tray_icon.h"
+#include "platform/posix/posix_config_files.h"
 #include "platform/secret/gemini_key_store.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -108,11 +113,29 @@ Json sidecar_json(const SidecarOutput& output) {
     };
 }
 
+// The facts handed to the page when it loads: the operating system's, and
+// whether the web view composites (without it a backdrop blur is repainted in
+// software on every change beneath it, so the page draws opaque surfaces).
+Json page_facts() {
+    Json facts = os_facts();
+    const char* compositing = g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+    facts["compositing"] = !compositing || std::string_view(compositing) == "0";
+    return facts;
+}
+
+// The running executable, for the autostart entry's Exec line.
+std::string running_executable() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(host::kIdentifier) : path.string();
+}
+
 void answer_status(const BridgeAnswer& answer, const Status& status) {
     answer(status ? Result<Json>(Json(nullptr)) : fail(status.error()));
 }
 
-BridgeServices bridge_services(Backend& backend, MainWindow& window, ScriptBridge*& bridge) {
+BridgeServices bridge_services(Backend& backend, MainWindow& window, ScriptBridge*& bridge,
+                               AutostartEntry& autostart) {
     BridgeServices services;
     services.dispatch = [&backend](std::string_view name, const Json& arguments) {
         return backend.dispatch(name, arguments);
@@ -153,6 +176,15 @@ BridgeServices bridge_services(Backend& backend, MainWindow& window, ScriptBridg
     services.query_window = [&window](std::string_view operation) {
         return query_main_window(window.window(), operation);
     };
+    services.start_window_drag = [&window] {
+        return window.begin_move_drag();
+    };
+    services.set_autostart = [&autostart](bool enabled) {
+        return enabled ? autostart.enable() : autostart.disable();
+    };
+    services.autostart_enabled = [&autostart] {
+        return autostart.enabled();
+    };
     services.os_facts = os_facts();
     services.app_facts = app_facts();
     return services;
@@ -170,6 +202,12 @@ std::function<std::optional<std::string>()> support_origin_reader(Backend& backe
 
 std::string tray_icon_directory() {
     return std::string(g_get_user_runtime_dir()) + "/" + std::string(host::kIdentifier) + "/tray";
+}
+
+// "Start Minimized", as the page's System settings stored it.
+bool start_minimized_requested(Backend& backend) {
+    auto store = backend.settings_registry().open(kSettingsFileName);
+    return store && start_minimized((*store)->get(kStartMinimizedKey));
 }
 
 } // namespace
@@ -234,9 +272,11 @@ int run_desktop_app(int argc, char** argv) {
                          [&main_window] { return main_window.web_view(); });
     }
 
+    PosixConfigFiles autostart_files;
+    AutostartEntry autostart(autostart_files, g_get_user_config_dir(), running_executable());
     ScriptBridge* bridge_pointer = nullptr;
-    BridgeRouter router(bridge_services(**backend, main_window, bridge_pointer));
-    ScriptBridge bridge(main_window.web_view(), context->trusted_origins, os_facts(),
+    BridgeRouter router(bridge_services(**backend, main_window, bridge_pointer, autostart));
+    ScriptBridge bridge(main_window.web_view(), context->trusted_origins, page_facts(),
                         [&router](std::string_view message, BridgeAnswer answer) {
                             router.handle(message, answer);
                         });
@@ -248,7 +288,7 @@ int run_desktop_app(int argc, char** argv) {
         log.error("Tray icon not shown: " + tray.error());
 
     main_window.load(context->page_uri);
-    main_window.show();
+    main_window.show(start_minimized_requested(**backend));
     gtk_main();
     return 0;
 }

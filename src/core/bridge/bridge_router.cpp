@@ -102,7 +102,9 @@ void BridgeRouter::route(std::string_view operation, const Json& arguments,
     if (area == "os")
         return answer(run_os(operation));
     if (area == "window")
-        return answer(services_.query_window(operation));
+        return answer(run_window(operation));
+    if (area == "autostart")
+        return answer(run_autostart(operation));
     answer(not_available(operation));
 }
 
@@ -231,6 +233,21 @@ Result<Json> BridgeRouter::run_app(std::string_view operation) {
     if (fact == services_.app_facts.end())
         return not_available(operation);
     return *fact;
+}
+
+Result<Json> BridgeRouter::run_window(std::string_view operation) {
+    if (split_operation(operation).second != "start_dragging")
+        return services_.query_window(operation);
+    TRY(services_.start_window_drag());
+    return Json(nullptr);
+}
+
+Result<Json> BridgeRouter::run_autostart(std::string_view operation) {
+    std::string_view name = split_operation(operation).second;
+    if (name == "is_enabled")
+        return Json(services_.autostart_enabled());
+    TRY(services_.set_autostart(name == "enable"));
+    return Json(nullptr);
 }
 
 Result<Json> BridgeRouter::run_os(std::string_view operation) {

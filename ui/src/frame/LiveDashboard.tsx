@@ -1,17 +1,9 @@
 import { adapterModeFor, adapterStore, type AdapterPanelState } from "@/adapters/adapterStore";
 import { engineStore, type EngineCopy } from "@/lib/engineState";
 import { controllerStore } from "@/lib/liveState";
-import type { AdapterMode, ControllerState, ProfileId, TerminalVariant } from "@/lib/records";
+import { Dashboard, type DictationView } from "@/dashboard/Dashboard";
+import type { ControllerState, ProfileId } from "@/lib/records";
 import { identity, useStore } from "@/lib/store";
-
-export interface DictationView {
-  recordingActive: boolean;
-  locked: boolean;
-  listening: boolean;
-  speaking: boolean;
-  finalText: string;
-  interimText: string;
-}
 
 export const DICTATION_IDLE: DictationView = {
   recordingActive: false,
@@ -21,34 +13,6 @@ export const DICTATION_IDLE: DictationView = {
   finalText: "",
   interimText: "",
 };
-
-interface DashboardProps {
-  profile: ProfileId;
-  variant: TerminalVariant;
-  adapterMode: AdapterMode;
-  controller: ControllerState;
-  accent: string;
-  dictation: DictationView;
-}
-
-// Stand-in until the controller dashboard is mounted here.
-function Dashboard({ controller, profile, adapterMode }: DashboardProps) {
-  return (
-    <div
-      data-testid="dashboard"
-      className="flex h-full flex-col items-center justify-center gap-2 text-muted-foreground"
-    >
-      <p>
-        {controller.connected
-          ? "Press buttons to see them highlight"
-          : "Connect a controller to see live input preview"}
-      </p>
-      <p className="text-xs">
-        {profile} · {controller.layer_active ? "L2 command layer" : "Base layer"} · {adapterMode}
-      </p>
-    </div>
-  );
-}
 
 const selectVariant = (copy: EngineCopy) => copy.state.terminalVariant;
 const selectEngineMode = (copy: EngineCopy) => copy.state.activeAdapterMode;
@@ -60,10 +24,12 @@ export function LiveDashboard({
   profile,
   accent,
   dictation,
+  profileBadge,
 }: {
   profile: ProfileId;
   accent: string;
   dictation: DictationView;
+  profileBadge?: React.ReactNode;
 }) {
   const controller = useStore(controllerStore, identity<ControllerState>);
   const variant = useStore(engineStore, selectVariant);
@@ -77,6 +43,7 @@ export function LiveDashboard({
       controller={controller}
       accent={accent}
       dictation={dictation}
+      profileBadge={profileBadge}
     />
   );
 }

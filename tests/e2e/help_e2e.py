@@ -5,7 +5,7 @@ usage counts in the real build/kestrelon under Xvfb, with the automation pad
 127.0.0.1 set as the support site. Screenshots go to build/e2e-wizard.png and
 build/e2e-help.png.
 
-    tests/e2e/help_e2e.py [path/to/kestrelon [path/to/kestrelon-cli]]
+    tests/e2e/help_e2e.py
 """
 
 import http.server
@@ -16,11 +16,9 @@ import sys
 import threading
 import time
 
-from webdriver_client import ThrowawayDesktop, free_port, wait_for
+from harness import APP, CLI, ROOT, KestrelonApp, wait_for
+from webdriver_client import free_port
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-APP = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "kestrelon"))
-CLI = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(APP), "kestrelon-cli"))
 SHOTS = os.path.join(ROOT, "build")
 
 SUPPORT_PAGE = b"""<!doctype html>
@@ -68,15 +66,9 @@ class SupportSite:
         self.server.server_close()
 
 
-def pad(desktop, *args):
-    result = subprocess.run([CLI, "app", "pad", *args], env=desktop.env, capture_output=True, text=True, timeout=10)
-    if result.returncode != 0:
-        raise RuntimeError(f"pad {' '.join(args)}: exit {result.returncode} {result.stdout}{result.stderr}")
-
-
-def screenshot(desktop, name):
+def screenshot(app, name):
     path = os.path.join(SHOTS, name)
-    subprocess.run(["import", "-window", "root", path], env=desktop.env, check=True, timeout=30)
+    subprocess.run(["import", "-window", "root", path], env=app.env, check=True, timeout=30)
 
 
 def present(driver, selector):
@@ -112,8 +104,8 @@ def still(description, predicate, seconds):
     return True
 
 
-def check_wizard(desktop):
-    driver = desktop.driver
+def check_wizard(app):
+    driver = app.driver
     # The wizard's timer starts with the page; the page notes when it mounted.
     shown_at = wait_for("the wizard", lambda: driver.execute(
         "return document.querySelector('[data-testid=setup-wizard] [role=dialog]') ? performance.now() : null"),
@@ -122,23 +114,23 @@ def check_wizard(desktop):
     check("with no controller the wizard opens at the welcome page", "Welcome to Kestrelon" in text, text)
     check("it names the system", "Linux detected" in text, text)
     check("it opened no sooner than 1.5 s after the page started", shown_at >= 1500, shown_at)
-    screenshot(desktop, "e2e-wizard.png")
+    screenshot(app, "e2e-wizard.png")
 
     click_text(driver, "I have a controller")
     text = driver.execute("return document.querySelector('[data-testid=setup-wizard]').innerText")
     check("the Linux page shows the udev block", "Linux Setup" in text and "sudo udevadm trigger" in text, text[:300])
 
-    pad(desktop, "connect")
+    app.pad_connect()
     wait_for("the wizard to close on connection", lambda: not wizard_shown(driver), timeout=2)
     check("connecting the pad closes the wizard", True)
 
-    pad(desktop, "disconnect")
+    app.pad_disconnect()
     wait_for("the wizard to open again", lambda: wizard_shown(driver), timeout=5)
     click_text(driver, "Skip setup")
     check("Skip setup closes it", not wizard_shown(driver))
-    pad(desktop, "connect")
+    app.pad_connect()
     time.sleep(0.3)
-    pad(desktop, "disconnect")
+    app.pad_disconnect()
     check("after Skip setup it stays closed through a reconnect",
           still("wizard closed", lambda: not wizard_shown(driver), 3))
 
@@ -162,8 +154,8 @@ def help_open(driver):
     return driver.execute("const l = document.querySelector('[data-testid=help-layer]'); return !!l && !l.hidden")
 
 
-def check_help(desktop, site):
-    driver = desktop.driver
+def check_help(app, site):
+    driver = app.driver
     driver.click(driver.find_css("[data-testid=help-button]"))
     wait_for("the support page request", lambda: any(r["path"].startswith("/support/") for r in site.requests))
     request = next(r for r in site.requests if r["path"].startswith("/support/"))
@@ -176,7 +168,7 @@ def check_help(desktop, site):
         "const h = document.getElementById('greeting'); return h && h.textContent"))
     check("the frame shows the support page", greeting == "Support for Kestrelon", greeting)
     switch_to_top(driver)
-    screenshot(desktop, "e2e-help.png")
+    screenshot(app, "e2e-help.png")
 
     driver.execute("window.postMessage({type: 'support:close'}, '*')")
     check("support:close from another origin leaves the dialog open",
@@ -208,18 +200,16 @@ def stored_counts(settings_path):
 PRESSES = (("dpad_down", "cursor_down", 3), ("dpad_up", "cursor_up", 2))
 
 
-def check_counts(desktop, settings_path, connections):
-    driver = desktop.driver
-    pad(desktop, "connect")
+def check_counts(app, settings_path, connections):
+    app.pad_connect()
     connections += 1
-    # The pad's keys go to the focused window, this one: nothing in it may act on them.
-    driver.execute("document.activeElement && document.activeElement.blur()")
-    for button, _, times in PRESSES:
-        for _ in range(times):
-            pad(desktop, "set", f"{button}=1")
-            time.sleep(0.1)
-            pad(desktop, "set", f"{button}=0")
-            time.sleep(0.1)
+    # The keys the presses send go to a window of their own, not the app's page.
+    with app.key_window() as window:
+        for button, _, times in PRESSES:
+            for _ in range(times):
+                app.pad_press(button, hold=0.1)
+                time.sleep(0.1)
+        window.wait_for_keys(["Down"] * 3 + ["Up"] * 2)
     presses = sum(times for _, _, times in PRESSES)
     expected = {f"claude__{action}__available__native__base": times for _, action, times in PRESSES}
 
@@ -244,21 +234,24 @@ def main():
             print(f"missing {path}: build it first", file=sys.stderr)
             return 1
     site = SupportSite()
+    settings = {}
+
+    def seed(app):
+        folder = os.path.join(app.env["XDG_DATA_HOME"], "dev.kestrelon.app")
+        os.makedirs(folder, exist_ok=True)
+        settings["path"] = os.path.join(folder, "kestrelon-settings.json")
+        with open(settings["path"], "w") as f:
+            json.dump({"supportSettings": {"supportBaseUrl": site.origin,
+                                           "supportContact": "mailto:help@example.com"}}, f)
+
     try:
-        with ThrowawayDesktop() as desktop:
-            settings_dir = os.path.join(desktop.env["XDG_DATA_HOME"], "dev.kestrelon.app")
-            os.makedirs(settings_dir, exist_ok=True)
-            settings_path = os.path.join(settings_dir, "kestrelon-settings.json")
-            with open(settings_path, "w") as f:
-                json.dump({"supportSettings": {"supportBaseUrl": site.origin,
-                                               "supportContact": "mailto:help@example.com"}}, f)
+        with KestrelonApp(webdriver=True, before_start=seed) as app:
             try:
-                desktop.driver.start(APP)
-                connections = check_wizard(desktop)
-                check_help(desktop, site)
-                check_counts(desktop, settings_path, connections)
+                connections = check_wizard(app)
+                check_help(app, site)
+                check_counts(app, settings["path"], connections)
             except Exception:
-                print(desktop.driver_output()[-3000:])
+                print(app.desktop.driver_output()[-3000:])
                 raise
     except Exception as error:  # reported as a failed check
         failures.append(f"error: {error}")

@@ -7,7 +7,7 @@ import { StatusBar } from "@/frame/StatusBar";
 import { TitleBar } from "@/frame/TitleBar";
 import { opensProfilePicker, scanActionEvents } from "@/lib/actionEventScan";
 import { readEngineState, setActiveProfile } from "@/lib/engineState";
-import { controllerStore, startLivePolling } from "@/lib/liveState";
+import { controllerStore, pollControllerOnce, startLivePolling } from "@/lib/liveState";
 import { defaultPersistenceDeps, loadPersistedState } from "@/lib/persistedState";
 import { detectPlatform } from "@/lib/platform";
 import type { ControllerState, ProfileId } from "@/lib/records";
@@ -18,10 +18,11 @@ import { ProfileIcon } from "@/profiles/ProfileIcon";
 import { profileById, themeVariables } from "@/profiles/profiles";
 import { SettingsDialog } from "@/settings/SettingsDialog";
 import { Sidebar } from "@/sidebar/Sidebar";
-
-// The Controller Setup wizard shows itself when no controller is connected this
-// long after the state last read not connected.
-const WIZARD_DELAY_MS = 1500;
+import { HelpWidget } from "@/help/HelpWidget";
+import { useOutsideAddresses } from "@/help/useOutsideAddresses";
+import { useRisingEdge } from "@/stats/useRisingEdge";
+import { ControllerSetupWizard } from "@/wizard/ControllerSetupWizard";
+import { useWizardVisibility } from "@/wizard/useWizardVisibility";
 
 const selectConnected = (state: ControllerState) => state.connected;
 
@@ -63,27 +64,13 @@ function useActionEvents(onOpenPicker: () => void) {
   );
 }
 
+// The Controller Setup wizard follows the polled connection; a connection
+// that appears is counted.
 function useSetupWizard() {
   const connected = useStore(controllerStore, selectConnected);
-  const [shown, setShown] = useState(false);
-  const [dismissed, setDismissed] = useState(false);
-  useEffect(() => {
-    if (connected) {
-      setShown(false);
-      return;
-    }
-    if (dismissed) return;
-    const timer = setTimeout(() => {
-      if (!controllerStore.get().connected) setShown(true);
-    }, WIZARD_DELAY_MS);
-    return () => clearTimeout(timer);
-  }, [connected, dismissed]);
-  const show = useCallback(() => setShown(true), []);
-  const dismiss = useCallback(() => {
-    setShown(false);
-    setDismissed(true);
-  }, []);
-  return { shown, show, dismiss };
+  useRisingEdge(connected, () => recordUsageEvent("controller_connected"));
+  const wizard = useWizardVisibility(connected);
+  return { shown: wizard.shown, show: wizard.open, dismiss: wizard.skip };
 }
 
 export default function App() {
@@ -94,6 +81,7 @@ export default function App() {
   useStartUp(profile);
   const dictation = useDictation(profile);
   const wizard = useSetupWizard();
+  const addresses = useOutsideAddresses();
   useActionEvents(useCallback(() => setPickerOpenRequest((count) => count + 1), []));
 
   const selectProfile = (id: ProfileId) => {
@@ -144,6 +132,14 @@ export default function App() {
       </div>
       <StatusBar processing={dictation.snapshot.enhancement.processing} />
       <SettingsDialog open={settingsOpen} onOpenChange={setSettingsOpen} />
+      {wizard.shown && (
+        <ControllerSetupWizard
+          onSkip={wizard.dismiss}
+          onCheckConnection={() => void pollControllerOnce()}
+          addresses={addresses}
+        />
+      )}
+      <HelpWidget addresses={addresses} />
     </div>
   );
 }

@@ -8,6 +8,7 @@
 #include "app/desktop/window_queries.h"
 #include "core/bridge/bridge_permissions.h"
 #include "core/bridge/bridge_router.h"
+#include "core/bridge/support_frame.h"
 #include "core/log_sink.h"
 #include "core/settings/settings_registry.h"
 #include "core/settings/start_minimized_setting.h"
@@ -31,6 +32,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -191,6 +194,16 @@ BridgeServices bridge_services(Backend& backend, MainWindow& window, ScriptBridg
     return services;
 }
 
+// The support site's origin as the page last stored it.
+std::function<std::optional<std::string>()> support_origin_reader(Backend& backend) {
+    return [&backend]() -> std::optional<std::string> {
+        auto store = backend.settings_registry().open(kSettingsFileName);
+        if (!store)
+            return std::nullopt;
+        return support_frame_origin((*store)->get(kSupportSettingsKey));
+    };
+}
+
 std::string tray_icon_directory() {
     return std::string(g_get_user_runtime_dir()) + "/" + std::string(host::kIdentifier) + "/tray";
 }
@@ -259,6 +272,7 @@ int run_desktop_app(int argc, char** argv) {
     register_app_scheme(web_context, embedded_ui_assets());
     std::vector<std::uint8_t> icon = inflate_icon();
     bool automation = automation_requested();
+    auto support_origin = support_origin_reader(**backend);
     auto window = MainWindow::create(web_context, MainWindowSettings{
                                                       .title = std::string(host::kWindowTitle),
                                                       .width = host::kWindowWidth,
@@ -267,6 +281,7 @@ int run_desktop_app(int argc, char** argv) {
                                                       .min_height = host::kWindowMinHeight,
                                                       .icon_png = icon,
                                                       .trusted_origins = context->trusted_origins,
+                                                      .frame_origin = support_origin,
                                                       .developer_extras = host::kUseDevServer,
                                                       .controlled_by_automation = automation,
                                                   });

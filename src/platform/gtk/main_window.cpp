@@ -113,6 +113,15 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
     // the shell's open(), never into the window that holds the bridge.
     if (uri && (is_trusted_page(uri, origins) || std::string_view(uri) == "about:blank"))
         return FALSE;
+    // The support page may load into the help widget's frame, which the page
+    // sandboxes without top navigation, so it cannot take the main frame.
+    if (uri && main->settings_.frame_origin) {
+        if (auto origin = main->settings_.frame_origin()) {
+            std::string_view support[] = {*origin};
+            if (is_trusted_page(uri, support))
+                return FALSE;
+        }
+    }
     webkit_policy_decision_ignore(decision);
     return TRUE;
 }

@@ -11,7 +11,9 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +29,9 @@ struct MainWindowSettings {
     std::span<const std::uint8_t> icon_png; // may be empty
     // Origins the main frame may navigate to; anything else is refused.
     std::vector<std::string> trusted_origins;
+    // The one outside origin a frame of the page may load (the help widget's
+    // support site), asked at each navigation since the page can change it.
+    std::function<std::optional<std::string>()> frame_origin;
     bool developer_extras = false;
     // WebDriver drives this view (the context allows automation).
     bool controlled_by_automation = false;

@@ -1,22 +1,30 @@
+// Local, content-free usage counts, recorded where things happen. Counting
+// runs only while the statistics switch is on and the AI settings hold a
+// device identifier; every count goes through the one recording queue.
+//
+//   recordUsageEvent("app_open");
+//   recordControllerAction(actionEvent); // counted when it passes validation
+
 import type { ActionEvent } from "@/lib/records";
+import { openSettingsStore } from "@/lib/persistedState";
+import { uiSettingsStore } from "@/lib/uiSettings";
+import { validateControllerAction, type UsageEvent } from "@/stats/usageRecord";
+import { createUsageRecorder, type UsageRecorder } from "@/stats/usageRecorder";
 
-// Local, content-free usage counts. Recording is not wired to a store yet:
-// every event is accepted and dropped.
+export type UsageEventName = Exclude<UsageEvent, "controller_action">;
 
-export type UsageEventName =
-  | "app_open"
-  | "controller_connected"
-  | "dictation_used"
-  | "dictation_hold"
-  | "dictation_lock"
-  | "adapter_install_success"
-  | "adapter_install_failure"
-  | "adapter_repair_success"
-  | "adapter_repair_failure"
-  | "adapter_restore_success"
-  | "adapter_restore_failure"
-  | "adapter_conflict";
+export const usageRecorder: UsageRecorder = createUsageRecorder({
+  openStore: openSettingsStore,
+  webStorage: () => window.localStorage,
+  enabled: () => uiSettingsStore.get().telemetryEnabled,
+  deviceId: () => uiSettingsStore.get().aiSettings.deviceId,
+});
 
-export function recordUsageEvent(_name: UsageEventName): void {}
+export function recordUsageEvent(name: UsageEventName): void {
+  void usageRecorder.record(name);
+}
 
-export function recordControllerAction(_event: ActionEvent): void {}
+export function recordControllerAction(event: ActionEvent): void {
+  const action = validateControllerAction(event);
+  if (action) void usageRecorder.record("controller_action", action);
+}

@@ -3,7 +3,6 @@ import {
   COUNTED_ACTIONS,
   EMPTY_USAGE_RECORD,
   actionKey,
-  adapterOutcomeEvent,
   countEvent,
   readUsageRecord,
   usageAllowed,
@@ -74,17 +73,6 @@ describe("usage record", () => {
     expect(next.controllerActions).toEqual({ k: 1, claude__newline__available__optimized__command: 1 });
     expect(stored.events).toEqual({ controller_action: 1 });
     expect(countEvent(stored, "dictation_hold", action).controllerActions).toEqual({ k: 1 });
-  });
-
-  it.each([
-    ["install", undefined, "adapter_install_success"],
-    ["repair", null, "adapter_repair_success"],
-    ["restore", "Permission denied", "adapter_restore_failure"],
-    ["install", "Binding conflicts prevent installation: ctrl+e", "adapter_conflict"],
-    ["repair", "CONFLICT in keymap", "adapter_conflict"],
-    ["install", "", "adapter_install_failure"],
-  ] as const)("an adapter %s with failure %j counts %s", (operation, failure, expected) => {
-    expect(adapterOutcomeEvent(operation, failure)).toBe(expected);
   });
 
   it("allows counting only with the switch on and a device identifier", () => {

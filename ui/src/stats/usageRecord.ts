@@ -139,16 +139,6 @@ export function countEvent(record: UsageRecord, event: UsageEvent, action?: Usag
   return { version: USAGE_RECORD_VERSION, events, controllerActions };
 }
 
-export type AdapterOperation = "install" | "repair" | "restore";
-
-// The event an adapter operation's outcome counts as: a failure whose text
-// mentions a conflict, in any case, counts as a conflict instead of a failure.
-export function adapterOutcomeEvent(operation: AdapterOperation, failure?: string | null): UsageEvent {
-  if (failure == null) return `adapter_${operation}_success`;
-  if (/conflict/i.test(failure)) return "adapter_conflict";
-  return `adapter_${operation}_failure`;
-}
-
 // Statistics are kept only while the switch is on and the AI settings hold a
 // device identifier.
 export function usageAllowed(enabled: boolean, deviceId: string | null | undefined): boolean {

@@ -13,7 +13,8 @@ import {
   Usb,
   Wifi,
 } from "lucide-react";
-import { open as shellOpen, platform as shellPlatform } from "@/lib/bridge";
+import { open as shellOpen } from "@/lib/bridge";
+import { detectPlatform } from "@/lib/platform";
 import { logger } from "@/lib/logger";
 import type { Platform } from "@/lib/records";
 import { cn } from "@/lib/utils";
@@ -34,7 +35,6 @@ import {
   platformIcon,
   platformName,
   troubleshootingEntries,
-  wizardPlatform,
   type ConnectionMethod,
 } from "@/wizard/wizardContent";
 import { INITIAL_WIZARD_STATE, wizardReducer, type WizardAction, type WizardState } from "@/wizard/wizardState";
@@ -45,7 +45,7 @@ export interface ControllerSetupWizardProps {
   // "Check connection", "Check Now" and "Try Again": one immediate poll.
   onCheckConnection: () => void;
   addresses: OutsideAddresses;
-  readPlatform?: () => string;
+  readPlatform?: () => Platform;
   openLink?: (url: string) => void;
 }
 
@@ -57,26 +57,18 @@ function defaultOpenLink(url: string): void {
   });
 }
 
-function readPlatformSafely(read: () => string): Platform {
-  try {
-    return wizardPlatform(read());
-  } catch {
-    return "unknown";
-  }
-}
-
 // The Controller Setup wizard, rendered only while shown: its state starts
 // afresh each time.
 export function ControllerSetupWizard({
   onSkip,
   onCheckConnection,
   addresses,
-  readPlatform = shellPlatform,
+  readPlatform = detectPlatform,
   openLink = defaultOpenLink,
 }: ControllerSetupWizardProps) {
   const [state, dispatch] = useReducer(wizardReducer, INITIAL_WIZARD_STATE);
   useEffect(() => {
-    dispatch({ type: "detected", platform: readPlatformSafely(readPlatform) });
+    dispatch({ type: "detected", platform: readPlatform() });
   }, [readPlatform]);
 
   return (

@@ -6,7 +6,6 @@ import {
   filledSegments,
   platformName,
   troubleshootingEntries,
-  wizardPlatform,
 } from "@/wizard/wizardContent";
 import { INITIAL_WIZARD_STATE, wizardReducer, type WizardAction } from "@/wizard/wizardState";
 import { openWizardLink } from "@/wizard/openLink";
@@ -84,13 +83,11 @@ describe("wizard visibility", () => {
 
 describe("wizard pages", () => {
   it.each([
-    ["macos", "macos", "macOS", "Mac"],
-    ["windows", "windows", "Windows", "PC"],
-    ["linux", "linux", "Linux", "computer"],
-    ["freebsd", "unknown", "Unknown", "computer"],
-    [undefined, "unknown", "Unknown", "computer"],
-  ] as const)("platform %s reads as %s, named %s, a %s", (reported, platform, name, word) => {
-    expect(wizardPlatform(reported)).toBe(platform);
+    ["macos", "macOS", "Mac"],
+    ["windows", "Windows", "PC"],
+    ["linux", "Linux", "computer"],
+    ["unknown", "Unknown", "computer"],
+  ] as const)("platform %s is named %s, a %s", (platform, name, word) => {
     expect(platformName(platform)).toBe(name);
     expect(deviceWord(platform)).toBe(word);
   });

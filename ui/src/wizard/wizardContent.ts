@@ -20,11 +20,6 @@ export function filledSegments(step: WizardStep): number {
   return WIZARD_STEPS.indexOf(step) + 1;
 }
 
-// The platform as the wizard reads it: three known systems, else `unknown`.
-export function wizardPlatform(reported: unknown): Platform {
-  return reported === "macos" || reported === "windows" || reported === "linux" ? reported : "unknown";
-}
-
 // "macOS detected", "Windows detected", "Linux detected", "Unknown detected"
 export function platformName(platform: Platform): string {
   if (platform === "macos") return "macOS";

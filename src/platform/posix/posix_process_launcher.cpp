@@ -34,6 +34,8 @@ bool is_executable_file(const std::string& path) {
            ::access(path.c_str(), X_OK) == 0;
 }
 
+} // namespace
+
 // Resolves a bare name against the injected PATH the way execvp does, so that
 // the caller's environment, not this process's, decides what runs.
 std::optional<std::string> resolve_program(const ProcessRequest& request) {
@@ -59,6 +61,8 @@ std::optional<std::string> resolve_program(const ProcessRequest& request) {
     }
     return std::nullopt;
 }
+
+namespace {
 
 struct Pipe {
     int read = -1;

@@ -8,6 +8,10 @@
 
 namespace kestrelon {
 
+// The executable a request's program names: a path as it stands, a bare name
+// looked up in the request's search path; nullopt when there is none.
+std::optional<std::string> resolve_program(const ProcessRequest& request);
+
 class PosixProcessLauncher final : public ProcessLauncher {
 public:
     Result<FinishedProcess> run_to_completion(const ProcessRequest& request) override;

@@ -1,0 +1,143 @@
+// kestrelon-stt: the speech-to-text sidecar. It captures the default
+// microphone (or reads a WAV file), recognises one utterance and writes the
+// `dictation:message` payloads as JSON lines on standard output. A line
+// "stop" on standard input, its end, SIGINT or SIGTERM ask it to finish: it
+// drains what the sound server still buffers, then writes the final text
+// and `status stopped`. See core/dictation/speech_options.h for the options.
+
+#include "app/stt/wav_file_capture.h"
+#include "core/dictation/dictation_session.h"
+#include "core/dictation/speech_options.h"
+#include "core/dictation/wav_file.h"
+#include "platform/posix/command_speech_engine.h"
+#include "platform/pulse/pulse_audio_capture.h"
+#include "platform/sphinx/pocketsphinx_engine.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kestrelon {
+namespace {
+
+std::atomic<bool> stop_requested{false};
+
+extern "C" void request_stop_on_signal(int) {
+    stop_requested = true;
+}
+
+void send_line(const Json& message) {
+    std::string line = message.dump() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+std::unique_ptr<SpeechEngineLoader> engine_loader(const SpeechOptions& options) {
+    if (options.engine == SpeechEngineKind::Command) {
+        SpeechCommand command{options.program, options.arguments, std::nullopt, "/tmp"};
+        if (const char* path = std::getenv("PATH"))
+            command.search_path = path;
+        if (const char* temporary = std::getenv("TMPDIR"))
+            command.temporary_directory = temporary;
+        return std::make_unique<CommandSpeechLoader>(std::move(command));
+    }
+    return std::make_unique<PocketSphinxLoader>(
+        options.model.value_or(std::string(kSystemSpeechModel)));
+}
+
+// {"available": bool, "reason": text}: the engine, then the sound server.
+int report_check(const SpeechOptions& options, const SpeechEngineLoader& loader) {
+    std::string reason;
+    if (Status ready = loader.check(); !ready)
+        reason = ready.error();
+    else if (!options.source)
+        if (auto server = check_sound_server(); !server)
+            reason = server.error().message;
+    send_line(Json{{"available", reason.empty()}, {"reason", reason}});
+    return 0;
+}
+
+// The microphone listens until asked to stop; a file ends by itself.
+void watch_for_stop(const SpeechOptions& options) {
+    std::signal(SIGINT, request_stop_on_signal);
+    std::signal(SIGTERM, request_stop_on_signal);
+    if (options.seconds) {
+        std::thread([seconds = *options.seconds] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            stop_requested = true;
+        }).detach();
+        return;
+    }
+    if (options.source)
+        return;
+    std::thread([] {
+        std::string line;
+        while (std::getline(std::cin, line) && line != "stop") {
+        }
+        stop_requested = true;
+    }).detach();
+}
+
+Status write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file)
+        return fail("Could not write " + path);
+    return {};
+}
+
+int run(const std::vector<std::string>& arguments) {
+    auto options = parse_speech_arguments(arguments);
+    if (!options) {
+        std::fprintf(stderr, "kestrelon-stt: %s\n", options.error().c_str());
+        return 2;
+    }
+    auto loader = engine_loader(*options);
+    if (options->check)
+        return report_check(*options, *loader);
+
+    watch_for_stop(*options);
+    std::vector<std::int16_t> recording;
+    DictationSessionParts parts{
+        *loader,
+        [&options]() -> std::expected<std::unique_ptr<AudioCapture>, AudioOpenError> {
+            if (options->source)
+                return open_wav_file_capture(*options->source);
+            return open_pulse_capture();
+        },
+        send_line,
+        nullptr,
+    };
+    if (options->record)
+        parts.tap = [&recording](std::span<const std::int16_t> chunk) {
+            recording.insert(recording.end(), chunk.begin(), chunk.end());
+        };
+    int status = run_dictation_session(parts, stop_requested);
+    if (options->record) {
+        if (Status written = write_file(*options->record, encode_wav(recording)); !written) {
+            std::fprintf(stderr, "kestrelon-stt: %s\n", written.error().c_str());
+            return 1;
+        }
+    }
+    return status;
+}
+
+} // namespace
+} // namespace kestrelon
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Standard input's reader thread may still wait for a line: leave
+    // without waiting for it.
+    std::fflush(stdout);
+    std::_Exit(kestrelon::run(arguments));
+}

@@ -1,0 +1,112 @@
+#include "core/dictation/dictation_service.h"
+
+#include <utility>
+
+namespace kestrelon {
+
+DictationService::DictationService(DictationServiceParts parts) : parts_(std::move(parts)) {
+    capability_ =
+        std::async(std::launch::async, [check = parts_.check_capability, log = parts_.log] {
+            DictationCapability answer = check();
+            if (!answer.available && log)
+                log->info("🎤 Dictation unavailable: " + answer.reason);
+            return answer;
+        }).share();
+}
+
+DictationService::~DictationService() {
+    std::unique_ptr<SpeechSidecar> sidecar;
+    {
+        std::lock_guard lock(mutex_);
+        sidecar = std::move(sidecar_);
+        ++run_;
+    }
+    // Destroyed outside the lock: its reader thread may be waiting for it.
+    sidecar.reset();
+    capability_.wait();
+}
+
+DictationCapability DictationService::capability() {
+    return capability_.get();
+}
+
+bool DictationService::running() {
+    std::lock_guard lock(mutex_);
+    return running_;
+}
+
+Status DictationService::start() {
+    DictationCapability capable = capability();
+    if (!capable.available)
+        return fail("Dictation is unavailable: " + capable.reason);
+    auto options = parts_.options();
+    if (!options)
+        return fail(options.error());
+
+    std::unique_ptr<SpeechSidecar> finished;
+    std::lock_guard lock(mutex_);
+    if (running_)
+        return fail("Dictation is already running; stop it before starting again");
+    finished = std::move(sidecar_);
+    const std::uint64_t run = ++run_;
+    SpeechSidecarEvents events{
+        [this, run](std::string line) { on_line(run, std::move(line)); },
+        [this, run](std::string how) { on_exit(run, how); },
+    };
+    // The events of this run wait for the lock, so none is handled before
+    // the state below is set.
+    auto sidecar = parts_.launcher->launch(to_arguments(*options), std::move(events));
+    if (!sidecar)
+        return fail("Failed to start speech recognition: " + sidecar.error());
+    sidecar_ = std::move(*sidecar);
+    running_ = true;
+    capture_ended_ = false;
+    return {};
+}
+
+Status DictationService::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (running_) {
+            sidecar_->request_stop();
+            return {};
+        }
+    }
+    parts_.emit(status_message(DictationStatus::Stopped));
+    return {};
+}
+
+void DictationService::on_line(std::uint64_t run, std::string line) {
+    auto message = parse_dictation_line(line);
+    if (!message) {
+        parts_.log->error("🎤 The speech sidecar wrote an unreadable line (" + message.error() +
+                          "): " + line);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (run != run_)
+            return;
+        if (auto status = status_of(*message); status && ends_capture(*status))
+            capture_ended_ = true;
+    }
+    parts_.emit(*message);
+}
+
+void DictationService::on_exit(std::uint64_t run, const std::string& how) {
+    bool ended;
+    {
+        std::lock_guard lock(mutex_);
+        if (run != run_)
+            return;
+        running_ = false;
+        ended = capture_ended_;
+    }
+    if (ended)
+        return;
+    parts_.log->error("🎤 The speech sidecar ended mid-capture: " + how);
+    parts_.emit(error_message("Speech recognition ended unexpectedly (" + how + ")"));
+    parts_.emit(status_message(DictationStatus::Stopped));
+}
+
+} // namespace kestrelon

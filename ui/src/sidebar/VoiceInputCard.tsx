@@ -4,7 +4,7 @@ import { Mic, MicOff } from "lucide-react";
 // platform's answer to `dictation_capability`.
 export function VoiceInputCard({ capable }: { capable: boolean }) {
   return (
-    <section data-card="voice" className="card-surface rounded-lg p-3">
+    <section data-card="voice" className="glass rounded-lg p-3">
       <div className="flex items-center gap-2">
         {capable ? (
           <Mic size={18} className="text-muted-foreground" />

@@ -5,3 +5,5 @@ if [ ! -x build/kestrelon ]; then
   exit 1
 fi
 timeout 300 python3 tests/e2e/desktop_e2e.py build/kestrelon
+# The main window: profiles, dashboard, shell, adapters; screenshots in build/.
+timeout 600 python3 tests/e2e/ui_main_e2e.py build/kestrelon

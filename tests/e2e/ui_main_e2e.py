@@ -50,6 +50,12 @@ class App:
             raise RuntimeError(f"kestrelon-cli app {' '.join(args)}: {done.returncode} {done.stdout} {done.stderr}")
         return json.loads(done.stdout.strip().splitlines()[-1])
 
+    def has_pad(self):
+        """Whether this build's CLI drives the app's automation pad."""
+        done = subprocess.run([CLI, "app", "pad", "disconnect"], env=self.desktop.env, capture_output=True,
+                              text=True, timeout=30)
+        return "Unknown verb" not in done.stdout + done.stderr
+
     def engine(self):
         """The engine state as the backend reports it now."""
         reply = self.driver.execute_async(
@@ -291,8 +297,11 @@ def main():
                 check_profiles_and_screenshots(app)
                 check_adapter_install(app, desktop.env["HOME"])
                 check_terminal_shell(app)
-                check_live_dashboard(app)
-                check_pause_sends_nothing(app)
+                if app.has_pad():
+                    check_live_dashboard(app)
+                    check_pause_sends_nothing(app)
+                else:
+                    print("SKIP the live dashboard and the mapping pause: this kestrelon-cli has no automation pad")
             except Exception:
                 print(desktop.driver_output()[-3000:])
                 raise

@@ -1,13 +1,13 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { readAdapterStatuses } from "@/adapters/adapterStore";
-import { LiveDashboard, DICTATION_IDLE } from "@/frame/LiveDashboard";
+import { LiveDashboard } from "@/frame/LiveDashboard";
+import { useDictation } from "@/dictation/useDictation";
+import { restoreAiRuntime } from "@/enhancement/aiRuntime";
 import { StatusBar } from "@/frame/StatusBar";
 import { TitleBar } from "@/frame/TitleBar";
 import { opensProfilePicker, scanActionEvents } from "@/lib/actionEventScan";
-import { invoke, listen } from "@/lib/bridge";
 import { readEngineState, setActiveProfile } from "@/lib/engineState";
 import { controllerStore, startLivePolling } from "@/lib/liveState";
-import { logger } from "@/lib/logger";
 import { defaultPersistenceDeps, loadPersistedState } from "@/lib/persistedState";
 import { detectPlatform } from "@/lib/platform";
 import type { ControllerState, ProfileId } from "@/lib/records";
@@ -27,31 +27,22 @@ const selectConnected = (state: ControllerState) => state.connected;
 
 // Start-up: everything starts at once and completes on its own.
 function useStartUp(selected: ProfileId) {
-  const [dictationCapable, setDictationCapable] = useState(false);
   const initialProfile = useRef(selected);
   useEffect(() => {
     loadPersistedState(defaultPersistenceDeps()).then((state) => {
       uiSettingsStore.set({ ...state, loading: false });
       recordUsageEvent("app_open");
+      void restoreAiRuntime();
     });
     // The UI's own selection is authoritative: the engine follows it.
     void readEngineState();
     void setActiveProfile(initialProfile.current);
     void readAdapterStatuses();
-    invoke<boolean>("dictation_capability")
-      .then((capable) => setDictationCapable(capable === true))
-      .catch(() => setDictationCapable(false));
-    const unlisten = listen("dictation:message", () => undefined).catch((error) => {
-      logger.warn("Failed to listen for dictation messages:", error);
-      return () => undefined;
-    });
     const stopPolling = startLivePolling();
     return () => {
       stopPolling();
-      void unlisten.then((stop) => stop());
     };
   }, []);
-  return { dictationCapable };
 }
 
 // Handles the action events of every new controller state: an available
@@ -100,7 +91,8 @@ export default function App() {
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [pickerOpenRequest, setPickerOpenRequest] = useState(0);
   const [platform] = useState(detectPlatform);
-  const { dictationCapable } = useStartUp(profile);
+  useStartUp(profile);
+  const dictation = useDictation(profile);
   const wizard = useSetupWizard();
   useActionEvents(useCallback(() => setPickerOpenRequest((count) => count + 1), []));
 
@@ -128,7 +120,11 @@ export default function App() {
           profile={profile}
           accent={theme.accent}
           platform={platform}
-          dictationCapable={dictationCapable}
+          voice={{
+            snapshot: dictation.snapshot,
+            lockHintArmed: dictation.lockHintArmed,
+            onRequestPermission: () => void dictation.controller.requestPermission(),
+          }}
           onSetupHelp={wizard.show}
           onConfigureAi={() => setSettingsOpen(true)}
         />
@@ -136,7 +132,7 @@ export default function App() {
           <LiveDashboard
             profile={profile}
             accent={theme.accent}
-            dictation={DICTATION_IDLE}
+            dictation={dictation.view}
             profileBadge={
               <span className="flex items-center gap-2 font-semibold" style={{ color: theme.accent }}>
                 <ProfileIcon profile={profile} colour={theme.accent} size={22} />
@@ -146,7 +142,7 @@ export default function App() {
           />
         </main>
       </div>
-      <StatusBar processing={false} />
+      <StatusBar processing={dictation.snapshot.enhancement.processing} />
       <SettingsDialog open={settingsOpen} onOpenChange={setSettingsOpen} />
     </div>
   );

@@ -6,6 +6,7 @@ import type { ActionEvent } from "@/lib/records";
 export type UsageEventName =
   | "app_open"
   | "controller_connected"
+  | "dictation_used"
   | "dictation_hold"
   | "dictation_lock"
   | "adapter_install_success"

@@ -1,3 +1,4 @@
+import type { ComponentProps } from "react";
 import type { Platform, ProfileId } from "@/lib/records";
 import { AiEnhancementCard } from "@/sidebar/AiEnhancementCard";
 import { LiveActiveWindowCard, LiveControllerCard } from "@/sidebar/LiveCards";
@@ -7,17 +8,17 @@ interface SidebarProps {
   profile: ProfileId;
   accent: string;
   platform: Platform;
-  dictationCapable: boolean;
+  voice: ComponentProps<typeof VoiceInputCard>;
   onSetupHelp(): void;
   onConfigureAi(): void;
 }
 
-export function Sidebar({ profile, accent, platform, dictationCapable, onSetupHelp, onConfigureAi }: SidebarProps) {
+export function Sidebar({ profile, accent, platform, voice, onSetupHelp, onConfigureAi }: SidebarProps) {
   return (
     <aside data-testid="sidebar" className="side-bar flex w-64 shrink-0 flex-col gap-3 overflow-y-auto p-3">
       <LiveControllerCard accent={accent} onSetupHelp={onSetupHelp} />
       <LiveActiveWindowCard platform={platform} />
-      <VoiceInputCard capable={dictationCapable} />
+      <VoiceInputCard {...voice} />
       <AiEnhancementCard accent={accent} onConfigure={onConfigureAi} />
       <dl className="mt-auto space-y-1 pt-2 text-xs">
         <div className="flex items-center justify-between">

@@ -5,6 +5,11 @@ if [ ! -x build/kestrelon ]; then
   exit 1
 fi
 timeout 300 python3 tests/e2e/desktop_e2e.py build/kestrelon
+<<<<<<< HEAD
+# The main window: profiles, dashboard, shell, adapters; screenshots in build/.
+timeout 600 python3 tests/e2e/ui_main_e2e.py build/kestrelon
+=======
 # SIGINT and SIGTERM end the app through its normal teardown (exit status 0).
 timeout 120 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" \
   python3 tests/e2e/termination_e2e.py build/kestrelon
+>>>>>>> main

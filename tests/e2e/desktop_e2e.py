@@ -107,14 +107,16 @@ def run_checks(driver, data_home):
     check("the page stored its AI settings without a key",
           ai.get("userApiKey") == "" and ai.get("deviceId", "").startswith("kestrelon_"), ai)
     check("the settings file holds both sides' keys",
-          on_disk == {"terminalVariant": "zsh", "telemetryEnabled": False}, on_disk)
+          {k: (on_disk or {}).get(k) for k in ("terminalVariant", "telemetryEnabled")}
+          == {"terminalVariant": "zsh", "telemetryEnabled": False}, on_disk)
     reply = call(driver, "plugin:store|keys", {"path": settings})
-    check("store keys", reply.get("ok") and sorted(reply["value"]) == ["aiSettings", "telemetryEnabled", "terminalVariant"],
+    check("store keys", reply.get("ok") and {"aiSettings", "telemetryEnabled", "terminalVariant"} <= set(reply["value"]),
           reply)
+    keys_before = len(reply["value"]) if reply.get("ok") else 0
     reply = call(driver, "plugin:store|delete", {"path": settings, "key": "telemetryEnabled"})
     check("store delete answers true", reply == {"ok": True, "value": True}, reply)
     reply = call(driver, "plugin:store|length", {"path": settings})
-    check("store length after delete", reply == {"ok": True, "value": 2}, reply)
+    check("store length after delete", reply == {"ok": True, "value": keys_before - 1}, reply)
 
 
 

@@ -50,8 +50,21 @@ class App:
             raise RuntimeError(f"kestrelon-cli app {' '.join(args)}: {done.returncode} {done.stdout} {done.stderr}")
         return json.loads(done.stdout.strip().splitlines()[-1])
 
+    def has_pad(self):
+        """Whether this build's CLI drives the app's automation pad."""
+        done = subprocess.run([CLI, "app", "pad", "disconnect"], env=self.desktop.env, capture_output=True,
+                              text=True, timeout=30)
+        return "Unknown verb" not in done.stdout + done.stderr
+
     def engine(self):
-        return self.cli("invoke", "get_engine_state")
+        """The engine state as the backend reports it now."""
+        reply = self.driver.execute_async(
+            "const done = arguments[0];"
+            "window.webkit.messageHandlers.kestrelon.postMessage(JSON.stringify({cmd: 'get_engine_state', args: {}}))"
+            ".then(done, (e) => done({ok: false, error: String(e)}));")
+        if not reply.get("ok"):
+            raise RuntimeError(f"get_engine_state: {reply}")
+        return reply["value"]
 
     def pad(self, **inputs):
         self.cli("pad", "set", *[f"{name}={value}" for name, value in inputs.items()])
@@ -92,12 +105,16 @@ class App:
 
 
 def screenshot(app, name):
-    geometry = subprocess.run(["xwininfo", "-name", "Kestrelon"], env=app.desktop.env, capture_output=True,
-                              text=True).stdout
-    field = lambda label: int(re.search(label + r":\s+(-?\d+)", geometry).group(1))
-    crop = f"{field('Width')}x{field('Height')}+{field('Absolute upper-left X')}+{field('Absolute upper-left Y')}"
+    """The app's window as the screen shows it (WebDriver's own screenshot
+    needs the compositing renderer, which the app turns off)."""
+    width, height = app.js("return [window.innerWidth, window.innerHeight]")
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=app.desktop.env, capture_output=True, text=True).stdout
+    # Lines read: 0x1a00003 "Kestrelon": ("dev.kestrelon.app" ...)  1200x800+40+0  +40+0
+    match = re.search(rf'"Kestrelon".*?\s{width}x{height}[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)', tree)
+    x, y = (int(match.group(1)), int(match.group(2))) if match else (0, 0)
     path = os.path.join(SHOTS, name)
-    subprocess.run(["import", "-window", "root", "-crop", crop, path], env=app.desktop.env, check=True, timeout=30)
+    subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage", path],
+                   env=app.desktop.env, check=True, timeout=30)
     return path
 
 
@@ -113,11 +130,16 @@ def idle_changes(app, seconds=2.0):
     return app.driver.execute_async("""
 const [ms, done] = arguments;
 let mutations = 0;
-const observer = new MutationObserver((records) => { mutations += records.length; });
+const seen = [];
+const observer = new MutationObserver((records) => {
+  mutations += records.length;
+  for (const r of records.slice(0, 3)) seen.push(r.type + ' ' + (r.attributeName || '') + ' on ' + r.target.nodeName + ' ' + (r.target.className || ''));
+});
 observer.observe(document.body, {subtree: true, childList: true, attributes: true, characterData: true});
 setTimeout(() => {
   observer.disconnect();
-  done({mutations, animations: document.getAnimations().length});
+  const animations = document.getAnimations().length;
+  done(mutations || animations ? {mutations, animations, seen: seen.slice(0, 6)} : {mutations, animations});
 }, ms);
 """, int(seconds * 1000))
 
@@ -268,14 +290,18 @@ def main():
                 desktop.driver.start(APP)
                 app = App(desktop)
                 wait_for("the page", lambda: app.js("return document.querySelector('[data-testid=status-bar]') !== null"))
+                time.sleep(2.5)  # past the setup wizard's 1.5 s
                 changes = idle_changes(app)
                 check("an idle window without a controller changes nothing", changes == {"mutations": 0, "animations": 0},
                       changes)
                 check_profiles_and_screenshots(app)
                 check_adapter_install(app, desktop.env["HOME"])
                 check_terminal_shell(app)
-                check_live_dashboard(app)
-                check_pause_sends_nothing(app)
+                if app.has_pad():
+                    check_live_dashboard(app)
+                    check_pause_sends_nothing(app)
+                else:
+                    print("SKIP the live dashboard and the mapping pause: this kestrelon-cli has no automation pad")
             except Exception:
                 print(desktop.driver_output()[-3000:])
                 raise

@@ -10,7 +10,9 @@ afterEach(() => vi.useRealTimers());
 describe("the controller-state poll", () => {
   it("notifies only when the record changes and keeps the last one when a call fails", async () => {
     const connected = { ...NO_CONTROLLER, connected: true, name: "Pad" };
-    const answers = [connected, { ...connected }, { ...connected }, "fail", { ...connected, layer_active: true }];
+    // Equal records whose members come in another order count as unchanged.
+    const reordered = Object.fromEntries(Object.entries(connected).reverse());
+    const answers = [connected, reordered, { ...connected }, "fail", { ...connected, layer_active: true }];
     const errors: unknown[][] = [];
     vi.spyOn(logger, "error").mockImplementation((...args) => void errors.push(args));
     vi.spyOn(bridge, "invoke").mockImplementation(async (command) => {

@@ -2,10 +2,11 @@ import { invoke } from "@/lib/bridge";
 import { logger } from "@/lib/logger";
 import { startPolling } from "@/lib/polling";
 import { NO_CONTROLLER, UNKNOWN_WINDOW, type ControllerState, type WindowContext } from "@/lib/records";
+import { sameValue } from "@/lib/sameValue";
 import { createStore } from "@/lib/store";
 
 // The last controller state and the last window context, polled every 16 ms
-// and every 500 ms. A result whose JSON text equals the last one is dropped
+// and every 500 ms. A result equal to the last one is dropped
 // before it reaches any component, so an idle controller re-renders nothing.
 // A failed call keeps the previous record.
 
@@ -15,19 +16,17 @@ export const WINDOW_POLL_MS = 500;
 export const controllerStore = createStore<ControllerState>(NO_CONTROLLER);
 export const windowContextStore = createStore<WindowContext>(UNKNOWN_WINDOW);
 
-// Replaces a store's record unless the new one reads the same.
-function textDeduplicated<T>(store: { set(value: T): void }) {
-  let lastText = "";
+// Replaces a store's record unless the new one holds the same values (the
+// backend does not keep the members of its records in a fixed order, so the
+// JSON texts of two equal records may differ).
+function deduplicated<T>(store: { get(): T; set(value: T): void }) {
   return (value: T) => {
-    const text = JSON.stringify(value);
-    if (text === lastText) return;
-    lastText = text;
-    store.set(value);
+    if (!sameValue(store.get(), value)) store.set(value);
   };
 }
 
-const applyController = textDeduplicated(controllerStore);
-const applyWindowContext = textDeduplicated(windowContextStore);
+const applyController = deduplicated(controllerStore);
+const applyWindowContext = deduplicated(windowContextStore);
 
 function readController(): Promise<ControllerState> {
   return invoke<ControllerState>("get_controller_state");

@@ -10,7 +10,7 @@ export function AiEnhancementCard({ accent, onConfigure }: { accent: string; onC
   const configured = aiConfigured(ai);
   const modelName = AI_MODELS.find((model) => model.id === ai.model)?.name ?? ai.model;
   return (
-    <section data-card="ai" className="card-surface rounded-lg p-3">
+    <section data-card="ai" className="glass rounded-lg p-3">
       <div className="flex items-center gap-2">
         <Brain
           size={18}

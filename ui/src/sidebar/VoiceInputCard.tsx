@@ -8,7 +8,7 @@ export function VoiceInputCard(props: {
   onRequestPermission(): void;
 }) {
   return (
-    <section data-card="voice" className="card-surface rounded-lg p-3">
+    <section data-card="voice" className="glass rounded-lg p-3">
       <VoiceInputCardContent {...props} />
     </section>
   );

@@ -23,10 +23,9 @@ struct Verb {
 };
 
 constexpr std::array kVerbs{
-    Verb{"invoke", run_invoke},
-    Verb{"bindings", run_bindings},
-    Verb{"simulate", run_simulate},
-    Verb{"window-context", run_window_context},
+    Verb{"invoke", run_invoke},     Verb{"bindings", run_bindings},
+    Verb{"simulate", run_simulate}, Verb{"window-context", run_window_context},
+    Verb{"app", run_app},
 };
 
 } // namespace
@@ -36,7 +35,7 @@ int main(int argc, char** argv) {
     using namespace kestrelon::cli;
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (arguments.empty())
-        return usage_error("Usage: kestrelon-cli invoke|bindings|simulate|window-context ...");
+        return usage_error("Usage: kestrelon-cli invoke|bindings|simulate|window-context|app ...");
     for (const Verb& verb : kVerbs) {
         if (verb.name == arguments.front())
             return verb.run(Arguments(arguments).subspan(1));

@@ -34,3 +34,19 @@ export function topActions(record: UsageRecord, limit = TOP_ACTIONS): ActionCoun
       return { key, profile, action, available: availability === "available", adapterMode, layer, count };
     });
 }
+
+export const EVENT_LABELS: Record<(typeof USAGE_EVENTS)[number], string> = {
+  app_open: "App opened",
+  controller_connected: "Controller connected",
+  controller_action: "Controller actions",
+  dictation_used: "Dictations typed",
+  dictation_hold: "Dictation started (hold)",
+  dictation_lock: "Dictation locked",
+  adapter_install_success: "Adapter installed",
+  adapter_install_failure: "Adapter install failed",
+  adapter_repair_success: "Adapter repaired",
+  adapter_repair_failure: "Adapter repair failed",
+  adapter_restore_success: "Adapter removed",
+  adapter_restore_failure: "Adapter removal failed",
+  adapter_conflict: "Adapter blocked by a conflict",
+};

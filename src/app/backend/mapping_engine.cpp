@@ -89,7 +89,7 @@ void MappingEngine::run(std::unique_ptr<ControllerLibrary> library,
         if (options.pad_mailbox)
             options.pad_mailbox->serve(pad);
         engine.tick(monotonic_now());
-        std::this_thread::sleep_for(kTickSleep);
+        std::this_thread::sleep_for(engine.sleep_after_tick());
     }
 }
 

@@ -186,6 +186,7 @@ function DashboardView(props: DashboardProps) {
   const lit = useMemo(() => currentLit, [key]);
   return (
     <div
+      data-testid="dashboard"
       className="flex h-full min-h-[22rem] flex-col gap-3"
       style={{ "--kd-accent": colours.accent, "--kd-on-accent": colours.onAccent } as React.CSSProperties}
     >

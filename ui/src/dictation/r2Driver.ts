@@ -54,8 +54,9 @@ export class R2CaptureDriver {
 
   update(available: boolean, pressed: boolean): void {
     if (!available) {
-      if (this.available) this.stop("unavailable");
+      const was = this.available;
       this.available = false;
+      if (was) this.stop("unavailable");
       return;
     }
     this.available = true;

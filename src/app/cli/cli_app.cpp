@@ -3,6 +3,7 @@
 #include "core/control/control_request.h"
 #include "core/control/pad_request.h"
 #include "core/json.h"
+#include "core/json_text.h"
 #include "platform/posix/control_socket.h"
 
 #include <chrono>
@@ -27,7 +28,7 @@ int not_running(std::string_view text = kNotRunningText) {
 }
 
 int print(const Json& value, int exit_status) {
-    const std::string line = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string line = json_text(value);
     std::printf("%s\n", line.c_str());
     return exit_status;
 }

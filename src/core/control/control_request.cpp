@@ -1,10 +1,12 @@
 #include "core/control/control_request.h"
 
+#include "core/json_text.h"
+
 namespace kestrelon {
 namespace {
 
 std::string answer_line(const Json& answer) {
-    return answer.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    return json_text(answer) + "\n";
 }
 
 } // namespace
@@ -12,6 +14,9 @@ std::string answer_line(const Json& answer) {
 Result<ControlRequest> parse_control_request(std::string_view line) {
     if (line.size() > kMaxControlLineBytes)
         return fail(std::string(kLineTooLongText));
+    // A short line can nest deep enough to exhaust the stack when the value is freed.
+    if (json_nested_too_deeply(line))
+        return fail("Invalid request: nested too deeply");
     Json request = Json::parse(line, nullptr, /*allow_exceptions=*/false);
     if (request.is_discarded())
         return fail("Invalid request: not JSON");

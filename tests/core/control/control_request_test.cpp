@@ -21,6 +21,8 @@ TEST(ControlRequest, RefusesBadLinesWithOneLineOfText) {
         {"null", "null", "Invalid request: not a JSON object"},
         {"no cmd", R"({"args": {}})", "Invalid request: \"cmd\" must be a string"},
         {"cmd not a string", R"({"cmd": 17})", "Invalid request: \"cmd\" must be a string"},
+        {"nested too deeply", std::string(100000, '[') + std::string(100000, ']'),
+         "Invalid request: nested too deeply"},
         {"over 1 MiB", R"({"cmd":")" + std::string(kMaxControlLineBytes, 'x') + R"("})",
          "Invalid request: the line is longer than 1 MiB"},
     };

@@ -107,8 +107,9 @@ class ThrowawayDesktop:
     GNOME Keyring serves the bus; without it the bus address leads nowhere,
     as on a desktop with no session bus. Use as a context manager."""
 
-    def __init__(self, extra_env=None, secret_service=False):
+    def __init__(self, extra_env=None, secret_service=False, webdriver=True):
         self.secret_service = secret_service
+        self.webdriver = webdriver
         self.work = tempfile.mkdtemp(prefix="kestrelon-desktop-")
         self.env = dict(os.environ)
         for name in ("HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
@@ -132,13 +133,17 @@ class ThrowawayDesktop:
         wait_for("Xvfb", lambda: os.path.exists(f"/tmp/.X11-unix/X{self.display}"))
         if self.secret_service:
             self.start_keyring()
+        if self.webdriver:
+            self.start_webdriver()
+        return self
+
+    def start_webdriver(self):
         port = free_port()
         log = open(self.driver_log, "w")
         self.processes.append(subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=self.env,
                                                stdout=log, stderr=log))
         self.driver = WebDriver(port)
         self.driver.wait_ready(time.time() + 15)
-        return self
 
     def start_keyring(self):
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],

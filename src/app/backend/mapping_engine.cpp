@@ -2,6 +2,7 @@
 
 #include "core/engine/engine_tick.h"
 #include "platform/sdl/sdl_controller_library.h"
+#include "platform/sdl/sdl_virtual_pad.h"
 #include "platform/x11/x11_input_sink.h"
 
 #include <pthread.h>
@@ -45,6 +46,8 @@ Result<std::unique_ptr<MappingEngine>> start_mapping_engine(std::shared_ptr<Engi
         options.controller_library = sdl_library_factory();
     if (!options.sink_factory)
         options.sink_factory = x11_input_sink_factory();
+    if (!options.pad_factory)
+        options.pad_factory = sdl_virtual_pad_factory();
 
     auto engine = std::unique_ptr<MappingEngine>(new MappingEngine());
     auto library = options.controller_library();
@@ -56,9 +59,8 @@ Result<std::unique_ptr<MappingEngine>> start_mapping_engine(std::shared_ptr<Engi
     log->info("🎮 Controller library initialised successfully");
     log_found_controllers(**library, *log);
     try {
-        engine->thread_ =
-            std::thread(&MappingEngine::run, engine.get(), std::move(*library), std::move(shared),
-                        std::move(log), std::move(options.sink_factory));
+        engine->thread_ = std::thread(&MappingEngine::run, engine.get(), std::move(*library),
+                                      std::move(shared), std::move(log), std::move(options));
     } catch (const std::system_error&) {
         return fail(std::string(kSpawnFailureText));
     }
@@ -74,13 +76,18 @@ MappingEngine::~MappingEngine() {
 
 void MappingEngine::run(std::unique_ptr<ControllerLibrary> library,
                         std::shared_ptr<EngineShared> shared, std::shared_ptr<LogSink> log,
-                        InputSinkFactory sink_factory) {
+                        MappingEngineOptions options) {
     std::string name(kMappingEngineThreadName.substr(0, kKernelThreadNameLimit));
     pthread_setname_np(pthread_self(), name.c_str());
     // The tick owns the keyboard holder, so the synthesiser lives and dies
     // on this thread, before the library it may still be reading.
-    EngineTick engine(*library, *shared, std::move(sink_factory), *log);
+    EngineTick engine(*library, *shared, std::move(options.sink_factory), *log);
+    // Declared after the tick, so the pad is unplugged before anything the
+    // tick reads goes away.
+    AutomationPad pad(std::move(options.pad_factory));
     while (!stop_requested_) {
+        if (options.pad_mailbox)
+            options.pad_mailbox->serve(pad);
         engine.tick(monotonic_now());
         std::this_thread::sleep_for(engine.sleep_after_tick());
     }

@@ -17,6 +17,8 @@
 // Tests inject a controller library and an input sink factory through
 // MappingEngineOptions.
 
+#include "core/control/automation_pad.h"
+#include "core/control/pad_mailbox.h"
 #include "core/engine/controller_library.h"
 #include "core/engine/engine_shared.h"
 #include "core/input/input_sink.h"
@@ -41,6 +43,11 @@ struct MappingEngineOptions {
     ControllerLibraryFactory controller_library;
     // Empty: XTest on the X display.
     InputSinkFactory sink_factory;
+    // Automation-pad requests, served on the engine thread once per tick
+    // (null: the app has no automation pad).
+    std::shared_ptr<PadMailbox> pad_mailbox;
+    // Empty: SDL's virtual joystick.
+    VirtualPadFactory pad_factory;
 };
 
 // The running engine thread. It ends only when the handle is destroyed: the
@@ -65,7 +72,7 @@ private:
     MappingEngine() = default;
 
     void run(std::unique_ptr<ControllerLibrary> library, std::shared_ptr<EngineShared> shared,
-             std::shared_ptr<LogSink> log, InputSinkFactory sink_factory);
+             std::shared_ptr<LogSink> log, MappingEngineOptions options);
     // A plain sleep: cheaper when idle than a timed wait that a stop could
     // cut short, and a stop waits at most one period.
     std::atomic<bool> stop_requested_ = false;

@@ -25,10 +25,9 @@ struct Verb {
 };
 
 constexpr std::array kVerbs{
-    Verb{"invoke", run_invoke},
-    Verb{"bindings", run_bindings},
-    Verb{"simulate", run_simulate},
-    Verb{"window-context", run_window_context},
+    Verb{"invoke", run_invoke},     Verb{"bindings", run_bindings},
+    Verb{"simulate", run_simulate}, Verb{"window-context", run_window_context},
+    Verb{"app", run_app},
 };
 
 } // namespace
@@ -38,7 +37,7 @@ int main(int argc, char** argv) {
     using namespace kestrelon::cli;
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (arguments.empty())
-        return usage_error("Usage: kestrelon-cli invoke|bindings|simulate|window-context ...");
+        return usage_error("Usage: kestrelon-cli invoke|bindings|simulate|window-context|app ...");
     if (arguments.front() == "--version") {
         std::printf("kestrelon-cli %s\n", std::string(kestrelon::kVersion).c_str());
         return 0;

@@ -15,6 +15,7 @@ int run_invoke(Arguments arguments);
 int run_bindings(Arguments arguments);
 int run_simulate(Arguments arguments);
 int run_window_context(Arguments arguments);
+int run_app(Arguments arguments);
 
 // Prints a usage error as a JSON string on standard output; returns 2.
 int usage_error(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "app/backend/backend.h"
 #include "app/backend/mapping_engine.h"
+#include "app/desktop/app_control.h"
 #include "app/desktop/embedded_files.h"
 #include "app/desktop/host_configuration.h"
 #include "app/desktop/os_facts.h"
@@ -22,12 +23,15 @@
 #include "platform/gtk/script_bridge.h"
 #include "platform/gtk/sidecar_process.h"
 #include "platform/gtk/tray_icon.h"
+#include "platform/posix/control_socket.h"
 #include "platform/posix/posix_config_files.h"
 #include "platform/secret/gemini_key_store.h"
 #include "platform/x11/x11_connection_loss.h"
 
 #include <glib-unix.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace kestrelon {
 namespace {
@@ -204,6 +209,31 @@ std::function<std::optional<std::string>()> support_origin_reader(Backend& backe
     };
 }
 
+// One app per user: a second start asks the first to show its window and
+// leaves, before it opens the display or touches the controller (two
+// engines would type every press twice). Returns the socket to serve, none
+// when it could not be had (the app then runs without one), or nullopt when
+// this start should end.
+std::optional<UniqueFd> claim_single_instance(const ControlLocation& location, LogSink& log) {
+    auto claim = claim_control_socket(location);
+    if (!claim) {
+        log.error("Control socket not available: " + claim.error());
+        return UniqueFd();
+    }
+    if (auto* running = std::get_if<AppAlreadyRunning>(&*claim)) {
+        [[maybe_unused]] auto answer = exchange_control_line(
+            running->fd.get(), R"({"cmd":"app:show"})", std::chrono::seconds(5));
+        std::fputs("Kestrelon is already running; showing its window.\n", stderr);
+        return std::nullopt;
+    }
+    return std::move(std::get<ListeningSocket>(*claim).fd);
+}
+
+void present_window(GtkWindow* window) {
+    gtk_window_deiconify(window);
+    gtk_window_present(window);
+}
+
 std::string tray_icon_directory() {
     return std::string(g_get_user_runtime_dir()) + "/" + std::string(host::kIdentifier) + "/tray";
 }
@@ -237,6 +267,10 @@ int run_desktop_app(int argc, char** argv) {
     }
     auto log_sink = std::make_shared<StreamLogSink>(stdout, stderr);
     LogSink& log = *log_sink;
+    const ControlLocation control_location = current_control_location();
+    auto control_socket = claim_single_instance(control_location, log);
+    if (!control_socket)
+        return 0;
     apply_webkit_defaults();
     if (auto display = open_graphical_display(argc, argv); !display) {
         log.error(display.error());
@@ -262,7 +296,11 @@ int run_desktop_app(int argc, char** argv) {
         log.error("Failed to run Kestrelon: " + backend.error());
         return 1;
     }
-    auto engine = start_mapping_engine((*backend)->engine(), log_sink);
+    bool automation = automation_requested();
+    auto pad_mailbox = automation ? std::make_shared<PadMailbox>() : nullptr;
+    MappingEngineOptions engine_options;
+    engine_options.pad_mailbox = pad_mailbox;
+    auto engine = start_mapping_engine((*backend)->engine(), log_sink, engine_options);
     if (!engine) {
         log.error("Failed to run Kestrelon: " + engine.error());
         return 1;
@@ -271,7 +309,6 @@ int run_desktop_app(int argc, char** argv) {
     WebKitWebContext* web_context = make_web_context();
     register_app_scheme(web_context, embedded_ui_assets());
     std::vector<std::uint8_t> icon = inflate_icon();
-    bool automation = automation_requested();
     auto support_origin = support_origin_reader(**backend);
     auto window = MainWindow::create(web_context, MainWindowSettings{
                                                       .title = std::string(host::kWindowTitle),
@@ -312,9 +349,35 @@ int run_desktop_app(int argc, char** argv) {
     if (!tray)
         log.error("Tray icon not shown: " + tray.error());
 
+    std::unique_ptr<ControlServer> control;
+    if (*control_socket) {
+        auto served = serve_app_control(
+            std::move(*control_socket),
+            AppControlServices{
+                .dispatch =
+                    [&backend](std::string_view name, const Json& arguments) {
+                        return (*backend)->dispatch(name, arguments);
+                    },
+                .show_window = [&main_window] { present_window(main_window.window()); },
+                .pad_mailbox = (*engine)->running() ? pad_mailbox : nullptr,
+                .pad_refusal =
+                    std::string(automation ? kPadNeedsEngineText : kPadNeedsAutomationText),
+            });
+        if (served)
+            control = std::move(*served);
+        else
+            log.error("Control socket not available: " + served.error());
+    }
+
     main_window.load(context->page_uri);
     main_window.show(start_minimized_requested(**backend));
     gtk_main();
+    // Stop answering before what the answers use goes away; a file left
+    // behind would only be replaced by the next start.
+    if (control) {
+        control.reset();
+        ::unlink(control_location.socket_path.c_str());
+    }
     // Returning destroys the engine, whose synthesiser releases every key it holds.
     return 0;
 }

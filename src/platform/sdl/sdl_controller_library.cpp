@@ -8,6 +8,8 @@ namespace {
 
 constexpr float kAxisRange = 32767.0f;
 
+} // namespace
+
 std::optional<SDL_GameControllerButton> sdl_button_of(GamepadButton button) {
     switch (button) {
     case GamepadButton::South:
@@ -50,11 +52,6 @@ std::optional<SDL_GameControllerButton> sdl_button_of(GamepadButton button) {
     return std::nullopt;
 }
 
-struct SdlAxis {
-    SDL_GameControllerAxis axis;
-    bool flip; // SDL's Y axes grow downwards; ours grow upwards.
-};
-
 std::optional<SdlAxis> sdl_axis_of(GamepadAxis axis) {
     switch (axis) {
     case GamepadAxis::LeftX:
@@ -76,8 +73,6 @@ std::optional<SdlAxis> sdl_axis_of(GamepadAxis axis) {
     }
     return std::nullopt;
 }
-
-} // namespace
 
 std::string gamepad_debug_id(std::int64_t id) {
     return "GamepadId(" + std::to_string(id) + ")";

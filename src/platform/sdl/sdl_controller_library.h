@@ -70,6 +70,15 @@ private:
     bool pump_before_next_event_ = true;
 };
 
+// The one table from the library's layout to SDL's: nullopt where SDL has
+// no such button or axis.
+std::optional<SDL_GameControllerButton> sdl_button_of(GamepadButton button);
+struct SdlAxis {
+    SDL_GameControllerAxis axis;
+    bool flip; // SDL's Y axes grow downwards; ours grow upwards.
+};
+std::optional<SdlAxis> sdl_axis_of(GamepadAxis axis);
+
 // "GamepadId(3)" for SDL instance id 3.
 std::string gamepad_debug_id(std::int64_t id);
 

@@ -1,0 +1,303 @@
+"""The end-to-end harness: the real build/kestrelon under Xvfb in a throwaway
+desktop (temporary HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR, a private D-Bus),
+reached through its control socket with build/kestrelon-cli, optionally
+through WebKitWebDriver, with an automation pad and an X window that records
+the keys it receives.
+
+    from harness import KestrelonApp, AppError
+
+    with KestrelonApp(webdriver=True) as app:                # automation on
+        state = app.app("invoke", "get_engine_state")        # parsed JSON
+        app.pad_connect()                                    # "Kestrelon Automation Pad"
+        with app.key_window() as window:                     # takes the X focus
+            app.pad_press("south")                           # down, then up
+            window.wait_for_keys(["Return"])
+        app.bridge("get_controller_state")                   # the page's own bridge call
+        app.driver.find_css("[data-testid=...]")             # plain WebDriver
+
+API (keep it small; tests/e2e/*_e2e.py build on it):
+- KestrelonApp(automation=True, webdriver=False, secret_service=False,
+  extra_env=None, before_start=None): a context manager. With `webdriver`
+  the WebDriver session starts the app (automation is then required);
+  `before_start(app)` runs after the throwaway desktop exists and before the
+  app starts (to seed settings or leave a stale socket). On exit the app,
+  the driver, Xvfb and the bus are stopped and the folders removed.
+- app.app(*args, check=True): runs `kestrelon-cli app ARGS...` and returns its
+  standard output parsed as JSON; on a non-zero exit raises AppError (with
+  .status, .stdout, .stderr) unless check=False, which returns the
+  CompletedProcess instead.
+- app.pad_connect(name=None), app.pad_set(**inputs) (values as numbers:
+  south=1, left_x=-0.5), app.pad_press(button), app.pad_disconnect().
+- app.controller_state(), app.engine_state(): the live records.
+- app.bridge(cmd, args=None): a call through the page's bridge (needs
+  webdriver); returns {"ok": ..., "value"/"error": ...}.
+- app.key_window(): an X window that takes the focus and records key
+  presses; .keys() is the list of ("down"|"up", keysym) so far,
+  .wait_for_keys(keysyms) waits until the key-downs are exactly those.
+- app.output(): what the app printed so far (standard output and error;
+  without webdriver only).
+- app.env, app.driver (None without webdriver), app.socket_path, app.pid().
+- wait_for(description, predicate, timeout=10): re-exported from
+  webdriver_client.
+"""
+
+import json
+import os
+import socket
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from webdriver_client import ThrowawayDesktop, wait_for  # noqa: E402,F401
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+APP = os.path.join(ROOT, "build", "kestrelon")
+CLI = os.path.join(ROOT, "build", "kestrelon-cli")
+
+# Calls the shell's bridge the way the page's bridge module does.
+BRIDGE_CALL = """
+const [cmd, args, done] = arguments;
+window.webkit.messageHandlers.kestrelon.postMessage(JSON.stringify({cmd, args}))
+  .then(done, (e) => done({ok: false, error: 'postMessage rejected: ' + e}));
+"""
+
+KEY_WINDOW = r"""
+import sys, tkinter as tk
+root = tk.Tk()
+root.title("kestrelon-e2e-keys")
+root.geometry("320x120+20+20")
+def say(*words):
+    print(*words, flush=True)
+root.bind("<KeyPress>", lambda e: say("down", e.keysym))
+root.bind("<KeyRelease>", lambda e: say("up", e.keysym))
+root.bind("<FocusIn>", lambda e: say("focus"))
+def command(*_):
+    line = sys.stdin.readline()
+    if not line:
+        root.destroy()
+    elif line.strip() == "focus":
+        root.focus_force()
+root.tk.createfilehandler(sys.stdin, tk.READABLE, command)
+root.after(50, root.focus_force)
+root.mainloop()
+"""
+
+
+class AppError(RuntimeError):
+    def __init__(self, args, result):
+        super().__init__(f"kestrelon-cli app {' '.join(args)} exited {result.returncode}: "
+                         f"{result.stdout.strip()} {result.stderr.strip()}")
+        self.status = result.returncode
+        self.stdout = result.stdout
+        self.stderr = result.stderr
+
+
+class KeyWindow:
+    """A Tk window in its own process that reports the keys it receives."""
+
+    def __init__(self, env):
+        self.process = subprocess.Popen([sys.executable, "-c", KEY_WINDOW], env=env, text=True,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.lines = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self._read, daemon=True).start()
+        wait_for("the key window's focus", lambda: "focus" in self._snapshot())
+
+    def _read(self):
+        for line in self.process.stdout:
+            with self.lock:
+                self.lines.append(line.strip())
+
+    def _snapshot(self):
+        with self.lock:
+            return list(self.lines)
+
+    def focus(self):
+        count = self._snapshot().count("focus")
+        self.process.stdin.write("focus\n")
+        self.process.stdin.flush()
+        wait_for("the key window's focus", lambda: self._snapshot().count("focus") > count)
+
+    def keys(self):
+        return [tuple(line.split(" ", 1)) for line in self._snapshot() if line.startswith(("down ", "up "))]
+
+    def downs(self):
+        return [key for kind, key in self.keys() if kind == "down"]
+
+    def wait_for_keys(self, keysyms, timeout=5, settle=0.3):
+        """Waits until the key-downs are `keysyms`, then a little longer to
+        catch any extra one; returns the key-downs seen."""
+        wait_for(f"keys {keysyms}", lambda: len(self.downs()) >= len(keysyms), timeout)
+        time.sleep(settle)
+        return self.downs()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+
+class KestrelonApp:
+    def __init__(self, automation=True, webdriver=False, secret_service=False, extra_env=None,
+                 before_start=None, app=APP, cli=CLI):
+        if webdriver and not automation:
+            raise ValueError("WebDriver needs KESTRELON_AUTOMATION=1")
+        self.automation = automation
+        self.webdriver = webdriver
+        self.before_start = before_start
+        self.binary = app
+        self.cli_binary = cli
+        self.desktop = ThrowawayDesktop(extra_env=extra_env, secret_service=secret_service,
+                                        webdriver=webdriver)
+        self.env = self.desktop.env
+        if not automation:
+            self.env.pop("KESTRELON_AUTOMATION", None)
+        self.socket_path = os.path.join(self.env["XDG_RUNTIME_DIR"], "dev.kestrelon.app", "control.sock")
+        self.driver = None
+        self.process = None
+        self.log_path = os.path.join(self.desktop.work, "app.log")
+
+    # Starting and stopping.
+
+    def __enter__(self):
+        self.desktop.__enter__()
+        try:
+            if self.before_start:
+                self.before_start(self)
+            self.start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def start(self):
+        if self.webdriver:
+            self.driver = self.desktop.driver
+            self.driver.start(self.binary)
+        else:
+            log = open(self.log_path, "w")
+            self.process = subprocess.Popen([self.binary], env=self.env, stdout=log, stderr=log)
+        wait_for("the control socket", self._answers, timeout=30)
+        if self.webdriver:
+            wait_for("the page", lambda: self.driver.execute(
+                "return !!(window.webkit && window.webkit.messageHandlers.kestrelon)"))
+
+    def _answers(self):
+        if self.process and self.process.poll() is not None:
+            raise RuntimeError(f"the app exited with {self.process.returncode}: {self.output()[-2000:]}")
+        return self.app("invoke", "dictation_capability", check=False).returncode == 0
+
+    def stop(self):
+        if self.driver:
+            self.driver.quit()
+            self.driver = None
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+
+    def __exit__(self, *exc):
+        try:
+            self.stop()
+        finally:
+            self.desktop.__exit__(*exc)
+        return False
+
+    # Talking to the app.
+
+    def cli(self, *args):
+        return subprocess.run([self.cli_binary, *args], env=self.env, capture_output=True, text=True,
+                              timeout=60)
+
+    def app(self, *args, check=True):
+        result = self.cli("app", *args)
+        if not check:
+            return result
+        if result.returncode != 0:
+            raise AppError(args, result)
+        return json.loads(result.stdout)
+
+    def controller_state(self):
+        return self.app("invoke", "get_controller_state")
+
+    def engine_state(self):
+        return self.app("invoke", "get_engine_state")
+
+    def bridge(self, cmd, args=None):
+        if not self.driver:
+            raise RuntimeError("bridge() needs KestrelonApp(webdriver=True)")
+        return self.driver.execute_async(BRIDGE_CALL, cmd, args or {})
+
+    # The automation pad.
+
+    def pad_connect(self, name=None):
+        return self.app("pad", "connect", *([name] if name else []))
+
+    def pad_set(self, **inputs):
+        return self.app("pad", "set", *[f"{name}={value}" for name, value in inputs.items()])
+
+    def pad_press(self, button, hold=0.05):
+        """Presses and releases a button, holding it long enough for several
+        engine ticks to see it down."""
+        self.pad_set(**{button: 1})
+        time.sleep(hold)
+        self.pad_set(**{button: 0})
+
+    def pad_disconnect(self):
+        return self.app("pad", "disconnect")
+
+    # The desktop.
+
+    def key_window(self):
+        return KeyWindow(self.env)
+
+    def output(self):
+        if self.process is None:
+            return self.desktop.driver_output()
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
+
+    def pid(self):
+        """The app's process id (the one serving the control socket)."""
+        for pid in app_pids(self.binary, self.env["XDG_RUNTIME_DIR"]):
+            return pid
+        return None
+
+
+def app_pids(binary, runtime_dir):
+    """Processes running `binary` with XDG_RUNTIME_DIR=runtime_dir."""
+    found = []
+    wanted = f"XDG_RUNTIME_DIR={runtime_dir}".encode()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if os.readlink(f"/proc/{entry}/exe") != os.path.realpath(binary):
+                continue
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if wanted in f.read().split(b"\0"):
+                    found.append(int(entry))
+        except OSError:
+            continue
+    return found
+
+
+def raw_connection(app):
+    """A plain connection to the app's control socket."""
+    connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    connection.connect(app.socket_path)
+    return connection

@@ -11,6 +11,7 @@ namespace kestrelon {
 class PosixProcessLauncher final : public ProcessLauncher {
 public:
     Result<FinishedProcess> run_to_completion(const ProcessRequest& request) override;
+    std::optional<ExecutableFile> locate(const ProcessRequest& request) override;
 };
 
 } // namespace kestrelon

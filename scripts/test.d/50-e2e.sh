@@ -5,3 +5,6 @@ if [ ! -x build/kestrelon ]; then
   exit 1
 fi
 timeout 300 python3 tests/e2e/desktop_e2e.py build/kestrelon
+# SIGINT and SIGTERM end the app through its normal teardown (exit status 0).
+timeout 120 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" \
+  python3 tests/e2e/termination_e2e.py build/kestrelon

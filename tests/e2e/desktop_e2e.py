@@ -44,17 +44,14 @@ def call(driver, cmd, args=None):
 
 
 def run_checks(driver, data_home):
-    wait_for("the page", lambda: driver.execute("return document.querySelector('[data-command]') !== null"))
+    wait_for("the page", lambda: driver.execute("return document.querySelector('[data-testid=status-bar]') !== null"))
 
-    # Commands through the page's own bridge module (buttons call invoke()).
-    result = driver.find_css("[data-testid=command-result]")
-    driver.click(driver.find_css("[data-command=get_engine_state]"))
-    text = wait_for("engine state", lambda: driver.text(result) if "activeProfile" in driver.text(result) else None)
-    check("invoke resolves with the command's JSON", '"activeProfile": "claude"' in text, text)
-    driver.click(driver.find_css("[data-command=start_dictation]"))
-    text = wait_for("dictation error", lambda: driver.text(result) if "start_dictation failed" in driver.text(result) else None)
-    check("invoke rejects with the error text",
-          text == "start_dictation failed: native dictation is not available on this platform", text)
+    # The page's start-up read the engine and sent its own profile through invoke().
+    profile = driver.find_css("[data-testid=sidebar-profile]")
+    check("the page shows its selected profile", driver.text(profile) == "claude", driver.text(profile))
+    reply = call(driver, "start_dictation")
+    check("a failing command answers its error text",
+          reply == {"ok": False, "error": "native dictation is not available on this platform"}, reply)
 
     # Commands straight through the bridge.
     reply = call(driver, "set_active_profile", {"profileId": "gemini"})
@@ -105,14 +102,19 @@ def run_checks(driver, data_home):
     check("store save", reply.get("ok"), reply)
     path = os.path.join(data_home, "dev.kestrelon.app", settings)
     on_disk = json.load(open(path)) if os.path.exists(path) else None
+    # The page writes its AI settings at first start (with a fresh device id).
+    ai = (on_disk or {}).pop("aiSettings", {})
+    check("the page stored its AI settings without a key",
+          ai.get("userApiKey") == "" and ai.get("deviceId", "").startswith("kestrelon_"), ai)
     check("the settings file holds both sides' keys",
           on_disk == {"terminalVariant": "zsh", "telemetryEnabled": False}, on_disk)
     reply = call(driver, "plugin:store|keys", {"path": settings})
-    check("store keys", reply.get("ok") and sorted(reply["value"]) == ["telemetryEnabled", "terminalVariant"], reply)
+    check("store keys", reply.get("ok") and sorted(reply["value"]) == ["aiSettings", "telemetryEnabled", "terminalVariant"],
+          reply)
     reply = call(driver, "plugin:store|delete", {"path": settings, "key": "telemetryEnabled"})
     check("store delete answers true", reply == {"ok": True, "value": True}, reply)
     reply = call(driver, "plugin:store|length", {"path": settings})
-    check("store length after delete", reply == {"ok": True, "value": 1}, reply)
+    check("store length after delete", reply == {"ok": True, "value": 2}, reply)
 
 
 

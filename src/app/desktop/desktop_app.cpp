@@ -9,6 +9,9 @@
 #include "core/bridge/bridge_permissions.h"
 #include "core/bridge/bridge_router.h"
 #include "core/log_sink.h"
+#include "core/settings/settings_registry.h"
+#include "core/settings/start_minimized_setting.h"
+#include "core/system/autostart_entry.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/automation.h"
 #include "platform/gtk/default_handler.h"
@@ -18,10 +21,16 @@
 #include "platform/gtk/script_bridge.h"
 #include "platform/gtk/sidecar_process.h"
 #include "platform/gtk/tray_icon.h"
+#include "platform/posix/posix_config_files.h"
 #include "platform/secret/gemini_key_store.h"
+#include "platform/x11/x11_connection_loss.h"
 
+#include <glib-unix.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -105,11 +114,29 @@ Json sidecar_json(const SidecarOutput& output) {
     };
 }
 
+// The facts handed to the page when it loads: the operating system's, and
+// whether the web view composites (without it a backdrop blur is repainted in
+// software on every change beneath it, so the page draws opaque surfaces).
+Json page_facts() {
+    Json facts = os_facts();
+    const char* compositing = g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+    facts["compositing"] = !compositing || std::string_view(compositing) == "0";
+    return facts;
+}
+
+// The running executable, for the autostart entry's Exec line.
+std::string running_executable() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(host::kIdentifier) : path.string();
+}
+
 void answer_status(const BridgeAnswer& answer, const Status& status) {
     answer(status ? Result<Json>(Json(nullptr)) : fail(status.error()));
 }
 
-BridgeServices bridge_services(Backend& backend, MainWindow& window, ScriptBridge*& bridge) {
+BridgeServices bridge_services(Backend& backend, MainWindow& window, ScriptBridge*& bridge,
+                               AutostartEntry& autostart) {
     BridgeServices services;
     services.dispatch = [&backend](std::string_view name, const Json& arguments) {
         return backend.dispatch(name, arguments);
@@ -150,6 +177,15 @@ BridgeServices bridge_services(Backend& backend, MainWindow& window, ScriptBridg
     services.query_window = [&window](std::string_view operation) {
         return query_main_window(window.window(), operation);
     };
+    services.start_window_drag = [&window] {
+        return window.begin_move_drag();
+    };
+    services.set_autostart = [&autostart](bool enabled) {
+        return enabled ? autostart.enable() : autostart.disable();
+    };
+    services.autostart_enabled = [&autostart] {
+        return autostart.enabled();
+    };
     services.os_facts = os_facts();
     services.app_facts = app_facts();
     return services;
@@ -159,9 +195,33 @@ std::string tray_icon_directory() {
     return std::string(g_get_user_runtime_dir()) + "/" + std::string(host::kIdentifier) + "/tray";
 }
 
+// Ctrl+C and `kill` end the main loop like closing the window does, so the
+// normal teardown runs instead of the process dying mid-chord.
+void quit_on_termination_signals() {
+    for (int signal : {SIGINT, SIGTERM}) {
+        g_unix_signal_add(
+            signal,
+            [](gpointer) -> gboolean {
+                gtk_main_quit();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
+    }
+}
+
+// "Start Minimized", as the page's System settings stored it.
+bool start_minimized_requested(Backend& backend) {
+    auto store = backend.settings_registry().open(kSettingsFileName);
+    return store && start_minimized((*store)->get(kStartMinimizedKey));
+}
+
 } // namespace
 
 int run_desktop_app(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("kestrelon %s\n", std::string(host::kVersion).c_str());
+        return 0;
+    }
     auto log_sink = std::make_shared<StreamLogSink>(stdout, stderr);
     LogSink& log = *log_sink;
     apply_webkit_defaults();
@@ -169,6 +229,7 @@ int run_desktop_app(int argc, char** argv) {
         log.error(display.error());
         return 1;
     }
+    exit_cleanly_when_x11_connection_is_lost();
     // Names the window class and the Wayland app id after the desktop entry.
     g_set_prgname(std::string(host::kIdentifier).c_str());
     g_set_application_name(std::string(host::kProductName).c_str());
@@ -219,9 +280,11 @@ int run_desktop_app(int argc, char** argv) {
                          [&main_window] { return main_window.web_view(); });
     }
 
+    PosixConfigFiles autostart_files;
+    AutostartEntry autostart(autostart_files, g_get_user_config_dir(), running_executable());
     ScriptBridge* bridge_pointer = nullptr;
-    BridgeRouter router(bridge_services(**backend, main_window, bridge_pointer));
-    ScriptBridge bridge(main_window.web_view(), context->trusted_origins, os_facts(),
+    BridgeRouter router(bridge_services(**backend, main_window, bridge_pointer, autostart));
+    ScriptBridge bridge(main_window.web_view(), context->trusted_origins, page_facts(),
                         [&router](std::string_view message, BridgeAnswer answer) {
                             router.handle(message, answer);
                         });
@@ -233,8 +296,10 @@ int run_desktop_app(int argc, char** argv) {
         log.error("Tray icon not shown: " + tray.error());
 
     main_window.load(context->page_uri);
-    main_window.show();
+    main_window.show(start_minimized_requested(**backend));
+    quit_on_termination_signals();
     gtk_main();
+    // Returning destroys the engine, whose synthesiser releases every key it holds.
     return 0;
 }
 

@@ -11,8 +11,9 @@ constexpr std::string_view kShellPrefix = "plugin:";
 
 // The grants of the main window, by area: the standard defaults for the
 // application, events, images, menus, paths, resources, tray, webview and
-// window queries, the three plugin components (os, shell, store) and the
-// credential-store operations for the user's Gemini API key.
+// window queries, the three plugin components (os, shell, store), the
+// credential-store operations for the user's Gemini API key, the title bar's
+// window move and the desktop's autostart entry.
 constexpr std::array kGrantedOperations = std::to_array<std::string_view>({
     // application
     "plugin:app|identifier",
@@ -126,6 +127,12 @@ constexpr std::array kGrantedOperations = std::to_array<std::string_view>({
     "plugin:window|is_minimized",
     "plugin:window|is_fullscreen",
     "plugin:window|is_always_on_top",
+    // the title bar: a press on it hands the window to the window manager's move
+    "plugin:window|start_dragging",
+    // "Launch on Startup": the desktop's autostart entry
+    "plugin:autostart|enable",
+    "plugin:autostart|disable",
+    "plugin:autostart|is_enabled",
     // credential store: the user's Gemini API key
     "plugin:credentials|set_gemini_api_key",
     "plugin:credentials|get_gemini_api_key",

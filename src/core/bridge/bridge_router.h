@@ -42,6 +42,12 @@ struct BridgeServices {
     // Read-only queries of the main window ("plugin:window|title" and so on);
     // fails for the queries it does not serve.
     std::function<Result<Json>(std::string_view operation)> query_window;
+    // Hands the main window to the window manager's interactive move (the
+    // title bar's drag region); the only window change the page may ask for.
+    std::function<Status()> start_window_drag;
+    // The desktop's autostart entry: written (true) or removed (false).
+    std::function<Status(bool enabled)> set_autostart;
+    std::function<bool()> autostart_enabled;
     // {platform, os_type, family, version, locale, exe_extension}
     Json os_facts;
     // The application's identity for "plugin:app|..."; and the web engine's version.
@@ -63,6 +69,8 @@ private:
     Result<Json> run_event(std::string_view operation, const Json& arguments);
     Result<Json> run_app(std::string_view operation);
     Result<Json> run_os(std::string_view operation);
+    Result<Json> run_window(std::string_view operation);
+    Result<Json> run_autostart(std::string_view operation);
     void route(std::string_view operation, const Json& arguments, const BridgeAnswer& answer);
 
     BridgeServices services_;

@@ -121,9 +121,31 @@ void MainWindow::load(const std::string& uri) {
     webkit_web_view_load_uri(view_, uri.c_str());
 }
 
-void MainWindow::show() {
+void MainWindow::show(bool iconified) {
+    if (iconified) {
+        // Before mapping, this sets the initial state the window manager honours.
+        gtk_window_iconify(window_);
+        gtk_widget_show_all(GTK_WIDGET(window_));
+        return;
+    }
     gtk_widget_show_all(GTK_WIDGET(window_));
     gtk_window_present(window_);
+}
+
+Status MainWindow::begin_move_drag() {
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+    if (!gdk_window || !gtk_widget_get_visible(GTK_WIDGET(window_)))
+        return fail("The window is not shown");
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk_window));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer)
+        return fail("No pointer to move the window with");
+    int root_x = 0, root_y = 0;
+    gdk_device_get_position(pointer, nullptr, &root_x, &root_y);
+    // The press reached the page a moment ago through the web process; the
+    // window manager takes over the pointer from here.
+    gtk_window_begin_move_drag(window_, GDK_BUTTON_PRIMARY, root_x, root_y, GDK_CURRENT_TIME);
+    return {};
 }
 
 } // namespace kestrelon

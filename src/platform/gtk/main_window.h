@@ -43,7 +43,11 @@ public:
     WebKitWebView* web_view() const { return view_; }
     GtkWindow* window() const { return window_; }
     void load(const std::string& uri);
-    void show();
+    // Shows the window, iconified when asked ("Start Minimized").
+    void show(bool iconified = false);
+    // Hands the window to the window manager's interactive move, as a press
+    // on a title bar does; the primary button must be held.
+    Status begin_move_drag();
 
 private:
     explicit MainWindow(MainWindowSettings settings) : settings_(std::move(settings)) {}

@@ -66,6 +66,19 @@ protected:
                 return Json("Kestrelon");
             return fail("Not available in this shell: " + std::string(operation));
         };
+        s.start_window_drag = [this]() -> Status {
+            ++drags;
+            return {};
+        };
+        s.set_autostart = [this](bool enabled) -> Status {
+            if (autostart_failure)
+                return fail(*autostart_failure);
+            autostart = enabled;
+            return {};
+        };
+        s.autostart_enabled = [this] {
+            return autostart;
+        };
         s.os_facts = Json{{"platform", "linux"}, {"family", "unix"}};
         s.app_facts = Json{{"version", "0.1.2"}};
         return s;
@@ -91,6 +104,9 @@ protected:
     std::optional<std::vector<std::string>> sidecar_arguments;
     std::optional<std::string> stored_key;
     int deletes = 0;
+    int drags = 0;
+    bool autostart = false;
+    std::optional<std::string> autostart_failure;
     std::vector<std::pair<std::string, Json>> emitted;
 
     RecordingLogSink log_;
@@ -130,6 +146,10 @@ TEST_F(BridgeRouterTest, MalformedRequestsAreRefusedBeforeAnythingRuns) {
         {"cmd not a string", R"({"cmd":7})", "Invalid bridge request: \"cmd\" must be a string"},
         {"args not an object", R"({"cmd":"get_engine_state","args":[1]})",
          "Invalid bridge request: \"args\" must be an object"},
+        {"a store value 50,000 levels deep",
+         R"({"cmd":"plugin:store|set","args":{"key":"k","value":)" + std::string(50'000, '[') +
+             std::string(50'000, ']') + "}}",
+         "Invalid bridge request: nested deeper than 512 levels"},
     };
     for (const Case& c : kCases) {
         auto answer = send(c.input);
@@ -271,6 +291,30 @@ TEST_F(BridgeRouterTest, FactsEventsAndWindowQueries) {
     ASSERT_EQ(emitted.size(), 1u);
     EXPECT_EQ(emitted[0].first, "dictation:message");
     EXPECT_EQ(emitted[0].second, (Json{{"type", "x"}}));
+}
+
+TEST_F(BridgeRouterTest, TheTitleBarDragIsTheOnlyWindowChange) {
+    ASSERT_TRUE(call("plugin:window|start_dragging"));
+    EXPECT_EQ(drags, 1);
+    auto queried = call("plugin:window|is_focused");
+    ASSERT_FALSE(queried);
+    EXPECT_EQ(queried.error(), "Not available in this shell: plugin:window|is_focused")
+        << "other window operations still go to the read-only queries";
+    EXPECT_FALSE(call("plugin:window|set_position", Json{{"x", 0}, {"y", 0}}));
+    EXPECT_EQ(drags, 1);
+}
+
+TEST_F(BridgeRouterTest, AutostartEntryFollowsEnableAndDisable) {
+    EXPECT_EQ(call("plugin:autostart|is_enabled").value(), Json(false));
+    ASSERT_TRUE(call("plugin:autostart|enable"));
+    EXPECT_EQ(call("plugin:autostart|is_enabled").value(), Json(true));
+    ASSERT_TRUE(call("plugin:autostart|disable"));
+    EXPECT_FALSE(autostart);
+    autostart_failure = "Could not write the autostart entry: Permission denied";
+    auto failed = call("plugin:autostart|enable");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), *autostart_failure);
+    EXPECT_FALSE(call("plugin:autostart|write_anywhere")) << "not granted";
 }
 
 TEST(BridgeAnswer, OnlyTheFirstAnswerCountsAndADroppedRequestStillSettles) {

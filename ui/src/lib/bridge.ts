@@ -18,6 +18,8 @@ export interface OsFacts {
   version: string;
   locale: string | null;
   exe_extension: string;
+  // Whether the web view composites its layers (absent outside the desktop shell).
+  compositing?: boolean;
 }
 
 type EventHandler = (payload: unknown) => void;
@@ -118,6 +120,7 @@ export const family = (): string => osFacts().family;
 export const version = (): string => osFacts().version;
 export const locale = (): Promise<string | null> => Promise.resolve(osFacts().locale);
 export const exeExtension = (): string => osFacts().exe_extension;
+export const blurIsCostly = (): boolean => osFacts().compositing === false;
 
 // The settings store: one in-memory instance per file, shared with the backend.
 export class Store {

@@ -1,0 +1,44 @@
+import { Settings } from "lucide-react";
+import type { ProfileId } from "@/lib/records";
+import { profileById } from "@/profiles/profiles";
+import { ProfilePicker } from "@/profiles/ProfilePicker";
+import { MappingSwitch } from "@/frame/MappingSwitch";
+import { ProductGlyph } from "@/frame/ProductGlyph";
+import { beginWindowDrag } from "@/frame/windowDrag";
+
+interface TitleBarProps {
+  profile: ProfileId;
+  onSelectProfile(profile: ProfileId): void;
+  pickerOpenRequest: number;
+  onOpenSettings(): void;
+}
+
+// The window's drag region: a press anywhere but on its controls moves the window.
+export function TitleBar({ profile, onSelectProfile, pickerOpenRequest, onOpenSettings }: TitleBarProps) {
+  const accent = profileById(profile).theme.accent;
+  return (
+    <header
+      data-testid="title-bar"
+      onMouseDown={beginWindowDrag}
+      className="title-bar flex h-16 shrink-0 items-center justify-between px-4"
+    >
+      <div className="flex items-center gap-2.5">
+        <ProductGlyph size={28} className="text-accent-theme" />
+        <span className="text-lg font-bold tracking-tight">Kestrelon</span>
+      </div>
+      <div className="flex items-center gap-3">
+        <MappingSwitch accent={accent} />
+        <ProfilePicker selected={profile} onSelect={onSelectProfile} openRequest={pickerOpenRequest} />
+        <button
+          type="button"
+          aria-label="Settings"
+          title="Settings"
+          onClick={onOpenSettings}
+          className="rounded-md p-2 text-muted-foreground hover:bg-white/10 hover:text-foreground"
+        >
+          <Settings size={20} />
+        </button>
+      </div>
+    </header>
+  );
+}

@@ -72,6 +72,13 @@ std::filesystem::path original_backup_path(ConfigFiles& files, const std::filesy
     }
 }
 
+// Whether every entry of the adapter is still in the content as written:
+// the tool's and the user's edits elsewhere do not count as a change.
+bool bindings_in_place(Profile profile, std::string_view content) {
+    auto plan = plan_bindings(profile, content);
+    return plan && plan->in_place;
+}
+
 struct ToolPaths {
     std::filesystem::path home;
     std::filesystem::path config;
@@ -82,16 +89,22 @@ Result<std::filesystem::path> resolve_home(const AdapterContext& context) {
     return home_dir(context.environment);
 }
 
-ToolPaths paths_for(Profile profile, const std::filesystem::path& home) {
-    return {home, *config_path(profile, home), manifest_path(profile, home)};
+ToolPaths paths_for(Profile profile, const std::filesystem::path& home,
+                    const AdapterContext& context) {
+    return {home, *config_path(profile, home, context.environment), manifest_path(profile, home)};
+}
+
+Result<Manifest> load_tool_manifest(Profile profile, const std::filesystem::path& home,
+                                    const AdapterContext& context) {
+    return load_manifest(*context.files, profile, home, context.environment);
 }
 
 Result<ToolAdapterStatus> repeated_install(Profile profile, const AdapterContext& context,
                                            const ToolPaths& paths) {
-    Manifest manifest = TRY(load_manifest(*context.files, profile, paths.home));
+    Manifest manifest = TRY(load_tool_manifest(profile, paths.home, context));
     std::string current =
         TRY(read_installed_config(*context.files, paths.config, read_label::kToolConfig));
-    if (content_hash(current) != manifest.installed_hash)
+    if (content_hash(current) != manifest.installed_hash && !bindings_in_place(profile, current))
         return fail("The tool config changed after Kestrelon installed its bindings. "
                     "Reinstallation was blocked to preserve the original backup.");
     return tool_adapter_status(profile, paths.home, context);
@@ -146,12 +159,56 @@ Result<ToolAdapterStatus> first_install(Profile profile, const AdapterContext& c
     return tool_adapter_status(profile, paths.home, context);
 }
 
+// Repair after the user deleted the configuration: the deletion is theirs,
+// so the file comes back holding only the adapter's entries, and a later
+// restore deletes it again. The manifest keeps pointing at the original
+// backup.
+Result<ToolAdapterStatus> recreate_config(Profile profile, const AdapterContext& context,
+                                          const ToolPaths& paths, const Manifest& old_manifest) {
+    ConfigFiles& files = *context.files;
+    BindingPlan plan = TRY(plan_bindings(profile, ""));
+    if (!TRY(config_unchanged(files, paths.config, false, "")))
+        return fail("The tool config changed while Kestrelon was preparing the repair. Repair "
+                    "was cancelled.");
+    TRY(write_and_replan(context, profile, paths.config, plan.content));
+    Manifest manifest = old_manifest;
+    manifest.original_existed = false;
+    manifest.installed_hash = content_hash(plan.content);
+    auto serialized = serialize_manifest(manifest);
+    if (!serialized)
+        return fail("Could not serialize repaired adapter manifest: " + serialized.error());
+    if (auto written = files.write_file_atomically(paths.manifest, *serialized); !written) {
+        (void)files.remove_file(paths.config);
+        return fail(written.error() + ". The tool config was rolled back.");
+    }
+    return tool_adapter_status(profile, paths.home, context);
+}
+
+// Restore after the user deleted the configuration: there is nothing to
+// take the bindings out of, so only the manifest goes; the original backup
+// stays where it is and the returned status says where.
+Result<ToolAdapterStatus> forget_missing_config(Profile profile, const AdapterContext& context,
+                                                const ToolPaths& paths, const Manifest& manifest) {
+    if (auto removed = context.files->remove_file(paths.manifest); !removed)
+        return fail("Could not remove adapter manifest: " + removed.error());
+    ToolAdapterStatus status = tool_adapter_status(profile, paths.home, context);
+    status.message = "The tool config was missing, so only Kestrelon's adapter record was removed.";
+    if (manifest.original_existed && manifest.backup_path)
+        status.message += " The original backup is kept at " + *manifest.backup_path + ".";
+    return status;
+}
+
 } // namespace
 
 Result<ToolAdapterStatus> install_adapter(Profile profile, const AdapterContext& context) {
     const std::filesystem::path home = TRY(resolve_home(context));
     CliDetection detection = detect_cli(profile, home, context);
     const std::string id(to_string(profile));
+    if (!detection.detected && detection.timed_out_path)
+        return fail(id + " CLI was found at " + *detection.timed_out_path +
+                    ", but it did not answer --version within " +
+                    std::to_string(kVersionDeadline.count() / 1000) +
+                    " seconds. Native mode remains available.");
     if (!detection.detected)
         return fail(id + " CLI was not detected in PATH or common user install locations. "
                          "Native mode remains available.");
@@ -161,7 +218,7 @@ Result<ToolAdapterStatus> install_adapter(Profile profile, const AdapterContext&
                     "Native mode remains available.");
     if (!config_path(profile, home))
         return fail("Terminal does not need an optimized adapter");
-    ToolPaths paths = paths_for(profile, home);
+    ToolPaths paths = paths_for(profile, home, context);
     if (context.files->entry_exists(paths.manifest))
         return repeated_install(profile, context, paths);
     return first_install(profile, context, paths);
@@ -173,13 +230,15 @@ Result<ToolAdapterStatus> repair_adapter(Profile profile, const AdapterContext& 
         return fail("This CLI version is outside Kestrelon's verified optimized-binding "
                     "capability table. Native mode remains available.");
     ConfigFiles& files = *context.files;
-    Manifest old_manifest = TRY(load_manifest(files, profile, home));
+    Manifest old_manifest = TRY(load_tool_manifest(profile, home, context));
     if (!config_path(profile, home))
         return fail("Terminal does not have an adapter to repair");
-    ToolPaths paths = paths_for(profile, home);
+    ToolPaths paths = paths_for(profile, home, context);
 
-    std::string current =
-        TRY(read_installed_config(files, paths.config, read_label::kCurrentToolConfig));
+    auto existing = TRY(files.read_optional_file(paths.config, read_label::kCurrentToolConfig));
+    if (!existing)
+        return recreate_config(profile, context, paths, old_manifest);
+    std::string current = std::move(*existing);
     std::string earlier = TRY(earlier_content(files, old_manifest));
     std::string cleaned = TRY(strip_installed_bindings(profile, earlier, current));
     BindingPlan plan = TRY(plan_bindings(profile, cleaned));
@@ -221,13 +280,15 @@ Result<ToolAdapterStatus> repair_adapter(Profile profile, const AdapterContext& 
 Result<ToolAdapterStatus> restore_adapter(Profile profile, const AdapterContext& context) {
     const std::filesystem::path home = TRY(resolve_home(context));
     ConfigFiles& files = *context.files;
-    Manifest manifest = TRY(load_manifest(files, profile, home));
+    Manifest manifest = TRY(load_tool_manifest(profile, home, context));
     if (!config_path(profile, home))
         return fail("Terminal does not have an adapter to restore");
-    ToolPaths paths = paths_for(profile, home);
+    ToolPaths paths = paths_for(profile, home, context);
 
-    std::string current =
-        TRY(read_installed_config(files, paths.config, read_label::kCurrentToolConfig));
+    auto existing = TRY(files.read_optional_file(paths.config, read_label::kCurrentToolConfig));
+    if (!existing)
+        return forget_missing_config(profile, context, paths, manifest);
+    std::string current = std::move(*existing);
     if (content_hash(current) != manifest.installed_hash) {
         // The user edited the file after the adapter wrote it: take out only
         // the adapter's bindings and keep their edits.

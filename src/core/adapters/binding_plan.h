@@ -10,6 +10,7 @@
 #include "core/result.h"
 #include "core/vocabulary.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,11 @@ struct BindingPlan {
     std::string content;
     std::vector<std::string> preview;
     std::vector<std::string> conflicts;
+    // Every binding of the tool's table is already in the content, as the
+    // adapter writes it: nothing to add, nothing in conflict. An installed
+    // adapter is judged by this, so that the tool's and the user's edits
+    // elsewhere in the file keep it installed.
+    bool in_place = false;
 };
 
 Result<BindingPlan> plan_claude_bindings(std::string_view content);
@@ -27,9 +33,14 @@ Result<std::string> strip_claude_bindings(std::string_view earlier, std::string_
 
 Result<BindingPlan> plan_gemini_bindings(std::string_view content);
 Result<std::string> strip_gemini_bindings(std::string_view earlier, std::string_view current);
+// The commands Gemini CLI knows, and the release they were taken from.
+std::span<const std::string_view> gemini_commands();
+std::string_view gemini_commands_version();
 
 Result<BindingPlan> plan_codex_bindings(std::string_view content);
 Result<std::string> strip_codex_bindings(std::string_view earlier, std::string_view current);
+// The Codex release whose default keys the Codex entries list.
+std::string_view codex_defaults_version();
 
 // Dispatch by profile; `terminal` fails with
 // "Terminal uses native bindings and has no adapter".

@@ -139,14 +139,17 @@ Result<BindingPlan> plan_claude_bindings(std::string_view content) {
     ClaudeJson document = TRY(planning_document(content));
     ClaudeJson& blocks = document["bindings"];
     BindingPlan plan;
+    bool added = false;
     for (const ClaudeBinding& row : kClaudeBindings) {
         if (auto conflict = find_conflict(blocks, row)) {
             plan.conflicts.push_back(std::move(*conflict));
             continue;
         }
         ClaudeJson& chords = target_block(blocks, row.context)["bindings"];
-        if (!chords.contains(row.chord))
+        if (!chords.contains(row.chord)) {
             chords[std::string(row.chord)] = row.command;
+            added = true;
+        }
         plan.preview.push_back(std::string(row.context) + ": " + std::string(row.chord) + " → " +
                                std::string(row.command));
     }
@@ -154,6 +157,7 @@ Result<BindingPlan> plan_claude_bindings(std::string_view content) {
         plan.content = std::string(content);
         return plan;
     }
+    plan.in_place = !added && !content.empty();
     plan.content = TRY(serialize(document));
     TRY(parse_json(plan.content, "Generated Claude keybindings are invalid: "));
     return plan;

@@ -3,6 +3,7 @@
 #include "core/text/utf8.h"
 
 #include <algorithm>
+#include <future>
 
 namespace kestrelon {
 namespace {
@@ -139,9 +140,30 @@ std::optional<MinimumVersion> minimum_version(Profile profile) {
     return std::nullopt;
 }
 
-void add_candidate(std::vector<std::string>& candidates, std::string candidate) {
-    if (std::ranges::find(candidates, candidate) == candidates.end())
-        candidates.push_back(std::move(candidate));
+// Paths are compared in their normal form: `dir//bin` and `dir/./bin` name
+// `dir/bin`, and a trailing separator is no different path.
+void add_candidate(std::vector<std::string>& candidates, const std::filesystem::path& candidate) {
+    std::string normal = candidate.lexically_normal().string();
+    if (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    // `./claude` stays a path: the bare name would be searched for in PATH.
+    if (candidate.has_parent_path() && normal.find('/') == std::string::npos)
+        normal = "./" + normal;
+    if (std::ranges::find(candidates, normal) == candidates.end())
+        candidates.push_back(std::move(normal));
+}
+
+// The candidate's `--version` outcome: from the cache when the executable
+// is unchanged since it last answered, else by running it.
+Result<FinishedProcess> version_outcome(const ProcessRequest& request, const ExecutableFile& file,
+                                        const AdapterContext& context) {
+    if (context.detections)
+        if (auto cached = context.detections->find(file))
+            return *cached;
+    auto outcome = context.processes->run_to_completion(request);
+    if (context.detections)
+        context.detections->store(file, outcome);
+    return outcome;
 }
 
 CliDetection detect_terminal(const AdapterEnvironment& environment) {
@@ -224,13 +246,13 @@ std::vector<std::string> detection_candidates(Profile profile, const std::filesy
     if (path_variable) {
         // An empty entry joins to the bare name, which is already listed.
         for (std::string_view directory : split(*path_variable, ':'))
-            add_candidate(candidates, (std::filesystem::path(directory) / name).string());
+            add_candidate(candidates, std::filesystem::path(directory) / name);
     }
     for (const std::filesystem::path& directory :
          {home / ".local/bin", home / "bin", home / ".npm-global/bin", home / ".bun/bin",
           std::filesystem::path("/opt/homebrew/bin"), std::filesystem::path("/usr/local/bin"),
           std::filesystem::path("/usr/bin")})
-        add_candidate(candidates, (directory / name).string());
+        add_candidate(candidates, directory / name);
     if (profile == Profile::Codex)
         add_candidate(candidates, "/Applications/ChatGPT.app/Contents/Resources/codex");
     return candidates;
@@ -240,12 +262,21 @@ CliDetection detect_cli(Profile profile, const std::filesystem::path& home,
                         const AdapterContext& context) {
     if (!is_tool_profile(profile))
         return detect_terminal(context.environment);
+    std::vector<std::string> tried;
+    std::optional<std::string> timed_out;
     for (const std::string& candidate :
          detection_candidates(profile, home, context.environment.path)) {
         ProcessRequest request{.program = candidate,
                                .arguments = {"--version"},
-                               .search_path = context.environment.path};
-        auto finished = context.processes->run_to_completion(request);
+                               .search_path = context.environment.path,
+                               .deadline = kVersionDeadline};
+        auto file = context.processes->locate(request);
+        if (!file || std::ranges::find(tried, file->path) != tried.end())
+            continue;
+        tried.push_back(file->path);
+        auto finished = version_outcome(request, *file, context);
+        if (!finished && finished.error() == kDeadlineMissed && !timed_out)
+            timed_out = candidate;
         if (!finished || finished->exit_code != 0)
             continue;
         CliDetection detection;
@@ -258,7 +289,21 @@ CliDetection detect_cli(Profile profile, const std::filesystem::path& home,
             detection.parsed_version && version_supported(profile, *detection.parsed_version);
         return detection;
     }
-    return {};
+    CliDetection nothing;
+    nothing.timed_out_path = std::move(timed_out);
+    return nothing;
+}
+
+std::array<CliDetection, 3> detect_tools(const std::filesystem::path& home,
+                                         const AdapterContext& context) {
+    auto detect = [&](Profile profile) {
+        return std::async(std::launch::async,
+                          [&, profile] { return detect_cli(profile, home, context); });
+    };
+    auto claude = detect(Profile::Claude);
+    auto gemini = detect(Profile::Gemini);
+    auto codex = detect(Profile::Codex);
+    return {claude.get(), gemini.get(), codex.get()};
 }
 
 } // namespace kestrelon

@@ -6,6 +6,8 @@
 #include "core/adapters/adapter_context.h"
 #include "core/vocabulary.h"
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -50,17 +52,32 @@ std::string version_text_from_output(Profile profile, std::string_view output);
 std::vector<std::string> detection_candidates(Profile profile, const std::filesystem::path& home,
                                               const std::optional<std::string>& path_variable);
 
+// How long a tool may take to answer `--version`: Gemini relaunches itself
+// and takes several seconds on a quiet machine.
+inline constexpr std::chrono::milliseconds kVersionDeadline{10'000};
+
 struct CliDetection {
     std::optional<std::string> version_text;
     std::optional<std::string> executable_path;
     std::optional<SemanticVersion> parsed_version;
     bool detected = false;
     bool supported = false;
+    // When nothing answered: the first candidate that exists but did not
+    // answer `--version` before the deadline.
+    std::optional<std::string> timed_out_path;
 };
 
 // Runs the candidates' `--version` until one answers. For `terminal` no
 // process starts: detected, never supported, the shell from SHELL.
+// A candidate that names the same file as one tried before (the bare name
+// and its PATH entry, `dir//bin` and `dir/bin`, two links to one file) is
+// not run again, and an executable the context's cache knows is not run
+// at all.
 CliDetection detect_cli(Profile profile, const std::filesystem::path& home,
                         const AdapterContext& context);
+
+// The three tools' detections, run at the same time, in tool order.
+std::array<CliDetection, 3> detect_tools(const std::filesystem::path& home,
+                                         const AdapterContext& context);
 
 } // namespace kestrelon

@@ -5,12 +5,15 @@
 
 #include "core/adapters/binding_plan.h"
 #include "core/json.h"
+#include "core/text/comment_json_check.h"
 #include "core/text/jsonc_array_edit.h"
 #include "core/text/jsonc_document.h"
 #include "core/text/jsonc_value.h"
 #include "core/text/utf8.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +34,131 @@ constexpr std::array<GeminiBinding, 6> kGeminiBindings{{
     {"f17", "app.showErrorDetails"},
     {"f18", "app.cycleApprovalMode"},
 }};
+
+// The commands Gemini CLI 0.61.0 knows (its `Command` enumeration). Gemini
+// ignores its whole key binding file when one element names another, so a
+// file with an unknown command would silently drop the adapter's entries.
+constexpr std::string_view kGeminiCommandsVersion = "0.61.0";
+constexpr std::array<std::string_view, 79> kGeminiCommands{"basic.confirm",
+                                                           "basic.cancel",
+                                                           "basic.quit",
+                                                           "basic.exit",
+                                                           "cursor.home",
+                                                           "cursor.end",
+                                                           "cursor.up",
+                                                           "cursor.down",
+                                                           "cursor.left",
+                                                           "cursor.right",
+                                                           "cursor.wordLeft",
+                                                           "cursor.wordRight",
+                                                           "edit.deleteRightAll",
+                                                           "edit.deleteLeftAll",
+                                                           "edit.clear",
+                                                           "edit.deleteWordLeft",
+                                                           "edit.deleteWordRight",
+                                                           "edit.deleteLeft",
+                                                           "edit.deleteRight",
+                                                           "edit.undo",
+                                                           "edit.redo",
+                                                           "scroll.up",
+                                                           "scroll.down",
+                                                           "scroll.home",
+                                                           "scroll.end",
+                                                           "scroll.pageUp",
+                                                           "scroll.pageDown",
+                                                           "history.previous",
+                                                           "history.next",
+                                                           "history.search.start",
+                                                           "history.search.submit",
+                                                           "history.search.accept",
+                                                           "nav.up",
+                                                           "nav.down",
+                                                           "nav.dialog.up",
+                                                           "nav.dialog.down",
+                                                           "nav.dialog.next",
+                                                           "nav.dialog.previous",
+                                                           "suggest.accept",
+                                                           "suggest.focusPrevious",
+                                                           "suggest.focusNext",
+                                                           "suggest.expand",
+                                                           "suggest.collapse",
+                                                           "input.submit",
+                                                           "input.queueMessage",
+                                                           "input.newline",
+                                                           "input.openExternalEditor",
+                                                           "input.deprecatedOpenExternalEditor",
+                                                           "input.paste",
+                                                           "app.showErrorDetails",
+                                                           "app.showFullTodos",
+                                                           "app.showIdeContextDetail",
+                                                           "app.toggleMarkdown",
+                                                           "app.toggleCopyMode",
+                                                           "app.toggleMouseMode",
+                                                           "app.toggleYolo",
+                                                           "app.cycleApprovalMode",
+                                                           "app.showMoreLines",
+                                                           "app.expandPaste",
+                                                           "app.focusShellInput",
+                                                           "app.unfocusShellInput",
+                                                           "app.clearScreen",
+                                                           "app.restart",
+                                                           "app.suspend",
+                                                           "app.showShellUnfocusWarning",
+                                                           "app.voiceModePTT",
+                                                           "background.escape",
+                                                           "background.select",
+                                                           "background.toggle",
+                                                           "background.toggleList",
+                                                           "background.kill",
+                                                           "background.unfocus",
+                                                           "background.unfocusList",
+                                                           "background.unfocusWarning",
+                                                           "extension.update",
+                                                           "extension.link",
+                                                           "app.dumpFrame",
+                                                           "app.startRecording",
+                                                           "app.stopRecording"};
+
+constexpr std::string_view kRejected = "Gemini would ignore its keybindings file: ";
+
+bool known_command(std::string_view command) {
+    // A leading '-' removes a default key from the command.
+    if (command.starts_with('-'))
+        command.remove_prefix(1);
+    return std::ranges::find(kGeminiCommands, command) != kGeminiCommands.end();
+}
+
+// What Gemini's loader checks for each element before it uses any: an object
+// whose `command` is a string naming a known command and whose `key` is a
+// string. Other members do not matter.
+std::optional<std::string> element_problem(const Json& element) {
+    if (!element.is_object())
+        return "is not an object";
+    const auto command = element.find("command");
+    if (command == element.end() || !command->is_string())
+        return "has no string `command`";
+    const std::string& name = command->get_ref<const std::string&>();
+    if (!known_command(name))
+        return "names the command \"" + name + "\", which Gemini CLI " +
+               std::string(kGeminiCommandsVersion) + " does not know";
+    const auto key = element.find("key");
+    if (key == element.end() || !key->is_string())
+        return "has no string `key`";
+    return std::nullopt;
+}
+
+Status check_gemini_would_read(std::string_view content, const std::vector<Json>& elements) {
+    if (auto error = comment_json_error(content))
+        return fail(std::string(kRejected) +
+                    "it is not JSON as Gemini reads it (JSON with "
+                    "comments and trailing commas): " +
+                    *error);
+    for (std::size_t index = 0; index < elements.size(); ++index)
+        if (auto problem = element_problem(elements[index]))
+            return fail(std::string(kRejected) + "element " + std::to_string(index + 1) + " " +
+                        *problem);
+    return {};
+}
 
 bool is_blank(std::string_view text) {
     return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
@@ -105,6 +233,14 @@ Status check_generated(std::string_view content) {
 
 } // namespace
 
+std::span<const std::string_view> gemini_commands() {
+    return kGeminiCommands;
+}
+
+std::string_view gemini_commands_version() {
+    return kGeminiCommandsVersion;
+}
+
 Result<BindingPlan> plan_gemini_bindings(std::string_view content) {
     if (auto error = utf8_error(content))
         return fail("Gemini keybindings are not UTF-8: " + *error);
@@ -112,6 +248,8 @@ Result<BindingPlan> plan_gemini_bindings(std::string_view content) {
                                                    "Gemini keybindings are not valid JSONC: "));
     JsoncNode* array = TRY(root_array(document));
     const std::vector<Json> elements = element_values(*array);
+    if (!is_blank(content))
+        TRY(check_gemini_would_read(content, elements));
 
     BindingPlan plan;
     std::vector<GeminiBinding> missing;
@@ -128,6 +266,7 @@ Result<BindingPlan> plan_gemini_bindings(std::string_view content) {
         plan.content = std::string(content);
         return plan;
     }
+    plan.in_place = missing.empty();
     for (const GeminiBinding& row : missing) {
         const Json binding = {{"command", row.command}, {"key", row.key}};
         if (Status appended = append_array_element(document, *array, binding); !appended)

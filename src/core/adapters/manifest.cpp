@@ -70,8 +70,8 @@ Result<Manifest> parse_manifest(std::string_view text) {
 }
 
 Status validate_manifest(const Manifest& manifest, Profile profile,
-                         const std::filesystem::path& home) {
-    auto config = config_path(profile, home);
+                         const std::filesystem::path& home, const AdapterEnvironment& environment) {
+    auto config = config_path(profile, home, environment);
     if (!config)
         return fail("Terminal does not have an adapter manifest");
     if (manifest.version != 1 || manifest.profile != to_string(profile) ||
@@ -81,13 +81,14 @@ Status validate_manifest(const Manifest& manifest, Profile profile,
 }
 
 Result<Manifest> load_manifest(ConfigFiles& files, Profile profile,
-                               const std::filesystem::path& home) {
+                               const std::filesystem::path& home,
+                               const AdapterEnvironment& environment) {
     auto text =
         TRY(files.read_optional_file(manifest_path(profile, home), read_label::kAdapterManifest));
     if (!text)
         return fail("Adapter manifest does not exist.");
     auto manifest = TRY(parse_manifest(*text));
-    TRY(validate_manifest(manifest, profile, home));
+    TRY(validate_manifest(manifest, profile, home, environment));
     return manifest;
 }
 

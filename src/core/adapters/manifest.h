@@ -4,6 +4,7 @@
 // install or repair wrote, so that the status can tell whether the bindings
 // are still in place and restore can take them out again.
 
+#include "core/adapters/adapter_context.h"
 #include "core/adapters/config_files.h"
 #include "core/result.h"
 #include "core/vocabulary.h"
@@ -33,12 +34,14 @@ Result<Manifest> parse_manifest(std::string_view text);
 
 // Checks a decoded manifest against the tool and its configuration path.
 Status validate_manifest(const Manifest& manifest, Profile profile,
-                         const std::filesystem::path& home);
+                         const std::filesystem::path& home,
+                         const AdapterEnvironment& environment = {});
 
 // Reads, decodes and validates the tool's manifest, e.g. failing with
 // "Adapter manifest does not exist." when there is none.
 Result<Manifest> load_manifest(ConfigFiles& files, Profile profile,
-                               const std::filesystem::path& home);
+                               const std::filesystem::path& home,
+                               const AdapterEnvironment& environment = {});
 
 // Two-space JSON with the keys in their fixed order and no final newline.
 // Fails with the writer's reason (a path that is not UTF-8).

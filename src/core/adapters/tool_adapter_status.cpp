@@ -58,20 +58,23 @@ void set_capabilities(ToolAdapterStatus& status) {
     }
 }
 
-std::string_view decide_message(const ToolAdapterStatus& status, bool version_parsed,
-                                bool config_matches) {
+std::string decide_message(const ToolAdapterStatus& status, const CliDetection& detection,
+                           bool config_matches) {
+    const bool version_parsed = detection.parsed_version.has_value();
     if (!status.installed) {
+        if (!status.detected && detection.timed_out_path)
+            return version_timeout_message(*detection.timed_out_path);
         if (!status.detected)
-            return kNotDetected;
+            return std::string(kNotDetected);
         if (!version_parsed)
-            return kVersionUnreadable;
+            return std::string(kVersionUnreadable);
         if (!status.supported)
-            return kTooOld;
-        return status.conflicts.empty() ? kReviewBindings : kResolveConflicts;
+            return std::string(kTooOld);
+        return std::string(status.conflicts.empty() ? kReviewBindings : kResolveConflicts);
     }
     if (!status.supported)
-        return kOutsideTable;
-    return config_matches ? kInstalled : kDrifted;
+        return std::string(kOutsideTable);
+    return std::string(config_matches ? kInstalled : kDrifted);
 }
 
 // Detection yields text straight from the tool or the environment; the record
@@ -101,30 +104,46 @@ std::string_view to_string(CapabilityState state) {
     return "native";
 }
 
+std::string version_timeout_message(std::string_view executable) {
+    return "CLI found at " + std::string(executable) + ", but it did not answer --version within " +
+           std::to_string(kVersionDeadline.count() / 1000) +
+           " seconds. Native mappings remain available; optimized installation is disabled.";
+}
+
 ToolAdapterStatus tool_adapter_status(Profile profile, const std::filesystem::path& home,
                                       const AdapterContext& context) {
+    if (!is_tool_profile(profile))
+        return terminal_status(context.environment);
+    return tool_adapter_status(profile, home, context, detect_cli(profile, home, context));
+}
+
+ToolAdapterStatus tool_adapter_status(Profile profile, const std::filesystem::path& home,
+                                      const AdapterContext& context,
+                                      const CliDetection& detection) {
     if (!is_tool_profile(profile))
         return terminal_status(context.environment);
     ToolAdapterStatus status;
     status.profile = profile;
 
-    CliDetection detection = detect_cli(profile, home, context);
     status.detected = detection.detected;
     status.supported = detection.supported;
     status.version = detection.version_text;
     status.executable_path = detection.executable_path;
     set_capabilities(status);
 
-    const std::filesystem::path config = *config_path(profile, home);
+    const std::filesystem::path config = *config_path(profile, home, context.environment);
     status.config_path = config.string();
     auto bytes = context.files->read_optional_file(config, read_label::kToolConfig);
     auto plan = bytes ? plan_bindings(profile, bytes->value_or(std::string()))
                       : Result<BindingPlan>(fail(bytes.error()));
 
-    auto manifest = load_manifest(*context.files, profile, home);
+    auto manifest = load_manifest(*context.files, profile, home, context.environment);
     status.installed = manifest.has_value();
+    // The hash is the quick answer; a file the tool or the user edited
+    // elsewhere still matches while every entry of the adapter is in place.
     bool config_matches =
-        status.installed && bytes && *bytes && content_hash(**bytes) == manifest->installed_hash;
+        status.installed && bytes && *bytes &&
+        (content_hash(**bytes) == manifest->installed_hash || (plan && plan->in_place));
     if (status.installed)
         status.backup_path = manifest->backup_path;
     status.mode = status.supported && config_matches ? AdapterMode::Optimized : AdapterMode::Native;
@@ -137,8 +156,7 @@ ToolAdapterStatus tool_adapter_status(Profile profile, const std::filesystem::pa
     }
     status.preview = std::move(plan->preview);
     status.conflicts = std::move(plan->conflicts);
-    status.message =
-        std::string(decide_message(status, detection.parsed_version.has_value(), config_matches));
+    status.message = decide_message(status, detection, config_matches);
     return status;
 }
 

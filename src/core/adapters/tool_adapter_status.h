@@ -4,6 +4,7 @@
 // computed fresh from the disk and the installed tool each time.
 
 #include "core/adapters/adapter_context.h"
+#include "core/adapters/cli_detection.h"
 #include "core/json.h"
 #include "core/vocabulary.h"
 
@@ -45,6 +46,15 @@ struct ToolAdapterStatus {
 // a missing or invalid manifest makes `installed` false.
 ToolAdapterStatus tool_adapter_status(Profile profile, const std::filesystem::path& home,
                                       const AdapterContext& context);
+
+// The same from a detection already made (detect_tools runs the three at
+// once for the status list).
+ToolAdapterStatus tool_adapter_status(Profile profile, const std::filesystem::path& home,
+                                      const AdapterContext& context, const CliDetection& detection);
+
+// The sentence for a tool that exists but did not answer `--version` in
+// time, in place of "not detected in PATH".
+std::string version_timeout_message(std::string_view executable);
 
 // The record with its fifteen keys in their fixed order.
 Json to_json(const ToolAdapterStatus& status);

@@ -28,11 +28,30 @@ std::optional<std::string_view> config_relative_path(Profile profile) {
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> config_path(Profile profile,
-                                                 const std::filesystem::path& home) {
+namespace {
+
+std::optional<std::filesystem::path> set_folder(const std::optional<std::string>& variable) {
+    if (!variable || variable->empty())
+        return std::nullopt;
+    return std::filesystem::path(*variable).lexically_normal();
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> config_path(Profile profile, const std::filesystem::path& home,
+                                                 const AdapterEnvironment& environment) {
     auto relative = config_relative_path(profile);
     if (!relative)
         return std::nullopt;
+    if (profile == Profile::Claude)
+        if (auto folder = set_folder(environment.claude_config_dir))
+            return *folder / "keybindings.json";
+    if (profile == Profile::Codex)
+        if (auto folder = set_folder(environment.codex_home))
+            return *folder / "config.toml";
+    if (profile == Profile::Gemini)
+        if (auto folder = set_folder(environment.gemini_cli_home))
+            return *folder / *relative;
     return home / *relative;
 }
 

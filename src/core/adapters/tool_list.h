@@ -21,9 +21,14 @@ Result<std::filesystem::path> home_dir(const AdapterEnvironment& environment);
 // manifest: ".claude/keybindings.json"; nullopt for `terminal`.
 std::optional<std::string_view> config_relative_path(Profile profile);
 
-// home + the relative path; nullopt for `terminal`.
-std::optional<std::filesystem::path> config_path(Profile profile,
-                                                 const std::filesystem::path& home);
+// Where the tool itself reads its file, nullopt for `terminal`. Each tool
+// lets a variable move its folder, read as the tool reads it (an empty
+// value counts as unset): Claude Code reads $CLAUDE_CONFIG_DIR/keybindings.json,
+// Codex $CODEX_HOME/config.toml and Gemini $GEMINI_CLI_HOME/.gemini/keybindings.json
+// (it takes the variable as its home directory); otherwise home + the
+// relative path.
+std::optional<std::filesystem::path> config_path(Profile profile, const std::filesystem::path& home,
+                                                 const AdapterEnvironment& environment = {});
 
 // home + ".kestrelon/adapters/" + the profile id + ".json".
 std::filesystem::path manifest_path(Profile profile, const std::filesystem::path& home);

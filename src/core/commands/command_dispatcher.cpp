@@ -100,10 +100,18 @@ CommandOutcome get_tool_adapter_statuses(CommandContext& context) {
     auto home = home_dir(services.adapters.environment);
     if (!home)
         return failed(home.error());
+    // The three tools answer `--version` at the same time: Gemini alone may
+    // take seconds.
+    const auto detections = detect_tools(*home, services.adapters);
     Json records = Json::array();
-    for (Profile profile : kAllProfiles)
-        records.push_back(
-            synced_status(services, tool_adapter_status(profile, *home, services.adapters)));
+    for (std::size_t index = 0; index < kAllProfiles.size(); ++index) {
+        const Profile profile = kAllProfiles[index];
+        ToolAdapterStatus status =
+            index < detections.size()
+                ? tool_adapter_status(profile, *home, services.adapters, detections[index])
+                : tool_adapter_status(profile, *home, services.adapters);
+        records.push_back(synced_status(services, status));
+    }
     return ok(std::move(records));
 }
 

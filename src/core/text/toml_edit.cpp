@@ -23,12 +23,12 @@ std::string render_key_path(std::span<const std::string> path) {
     return out;
 }
 
-// `"f13"` for no levels, `{ action = "f13" }` for one, and so on.
-std::string render_nested(std::span<const std::string> levels, std::string_view value) {
+// The value itself for no levels, `{ action = value }` for one, and so on.
+std::string render_nested(std::span<const std::string> levels, std::string_view value_text) {
     if (levels.empty())
-        return render_toml_string(value);
+        return std::string(value_text);
     return "{ " + render_toml_key(levels.front()) + " = " +
-           render_nested(levels.subspan(1), value) + " }";
+           render_nested(levels.subspan(1), value_text) + " }";
 }
 
 // The document's own line break: CRLF when its first line ends so.
@@ -176,9 +176,50 @@ std::string apply_toml_edit(std::string_view text, const TomlTextEdit& edit) {
     return out;
 }
 
-Result<TomlTextEdit> plan_string_insertion(const TomlDocument& document,
-                                           std::span<const std::string> path,
-                                           std::string_view value) {
+namespace {
+
+// Where a new section for a table below `ancestor` goes: after the last
+// section whose header lies inside it (any section for the root), or at
+// the end of a text without sections.
+std::size_t new_section_point(const TomlDocument& document, std::span<const std::string> ancestor) {
+    const auto& sections = document.source().sections;
+    const TomlSection* last = nullptr;
+    for (const TomlSection& section : sections) {
+        if (!section.header) {
+            if (!section.entries.empty())
+                last = &section;
+            continue;
+        }
+        const auto& segments = section.header->key.segments;
+        if (segments.size() >= ancestor.size() &&
+            std::ranges::equal(ancestor, std::span(segments).first(ancestor.size())))
+            last = &section;
+    }
+    if (!last && ancestor.empty())
+        return document.text().size();
+    return last ? section_end(*last) : document.text().size();
+}
+
+TomlTextEdit insert_new_section(const TomlDocument& document, std::span<const std::string> path,
+                                std::size_t existing_levels, std::string_view value_text) {
+    const std::string_view newline = line_break(document.text());
+    const std::size_t at = new_section_point(document, path.first(existing_levels));
+    const bool first = at <= document.source().content_begin;
+    const bool unterminated =
+        at == document.text().size() && !first && document.text().back() != '\n';
+    // A text that ends without a line break gets the header on the next
+    // line, so that taking the header out gives its bytes back exactly.
+    std::string block = first || unterminated ? "" : std::string(newline);
+    block += "[" + render_key_path(path.first(path.size() - 1)) + "]" + std::string(newline) +
+             render_toml_key(path.back()) + " = " + std::string(value_text);
+    return insert_lines(document, at, std::move(block));
+}
+
+} // namespace
+
+Result<TomlTextEdit> plan_value_insertion(const TomlDocument& document,
+                                          std::span<const std::string> path,
+                                          std::string_view value_text) {
     if (path.empty())
         return fail("an empty key path has no place");
     const TomlTable* table = &document.root();
@@ -194,11 +235,16 @@ Result<TomlTextEdit> plan_string_insertion(const TomlDocument& document,
         table = node->table.get();
     }
     const auto missing = path.subspan(depth);
-    const std::string value_text = render_nested(missing.subspan(1), value);
+    const bool written_inline =
+        table->origin == TomlTable::Origin::inline_literal ||
+        (table->origin == TomlTable::Origin::dotted && table->scope.inline_table != nullptr);
+    if (missing.size() > 1 && !written_inline)
+        return insert_new_section(document, path, depth, value_text);
+    const std::string nested_text = render_nested(missing.subspan(1), value_text);
     auto item_for = [&](std::span<const std::string> prefix) {
         std::vector<std::string> key(prefix.begin(), prefix.end());
         key.push_back(missing.front());
-        return render_key_path(key) + " = " + value_text;
+        return render_key_path(key) + " = " + nested_text;
     };
     switch (table->origin) {
     case TomlTable::Origin::root:
@@ -217,6 +263,59 @@ Result<TomlTextEdit> plan_string_insertion(const TomlDocument& document,
     return fail("unknown table form");
 }
 
+Result<TomlTextEdit> plan_string_insertion(const TomlDocument& document,
+                                           std::span<const std::string> path,
+                                           std::string_view value) {
+    if (path.empty())
+        return fail("an empty key path has no place");
+    // The inline form for every missing level, as callers of this one rely on.
+    const TomlTable* table = &document.root();
+    std::size_t depth = 0;
+    for (; depth < path.size(); ++depth) {
+        const TomlNode* node = table->find(path[depth]);
+        if (!node)
+            break;
+        if (!node->is_table())
+            return plan_value_insertion(document, path, render_toml_string(value));
+        table = node->table.get();
+    }
+    if (depth + 1 >= path.size())
+        return plan_value_insertion(document, path, render_toml_string(value));
+    std::vector<std::string> head(path.begin(), path.begin() + static_cast<long>(depth) + 1);
+    return plan_value_insertion(document, head,
+                                render_nested(path.subspan(depth + 1), render_toml_string(value)));
+}
+
+TomlTextEdit plan_array_element_removal(const TomlValue& array, std::size_t index) {
+    const auto& elements = array.elements;
+    if (elements.size() == 1)
+        return {array.span.begin + 1, elements[0].span.end, ""};
+    if (index + 1 == elements.size())
+        return {elements[index - 1].span.end, elements[index].span.end, ""};
+    return {elements[index].span.begin, elements[index + 1].span.begin, ""};
+}
+
+TomlTextEdit plan_section_header_removal(const TomlDocument& document, const TomlHeader& header) {
+    TomlTextEdit edit = remove_lines(document, header.line);
+    const std::string& text = document.text();
+    const std::size_t floor = document.source().content_begin;
+    const bool terminated =
+        header.line.end > header.line.begin && text[header.line.end - 1] == '\n';
+    if (!terminated)
+        return edit;
+    // The blank line written above the header: a line break right before it
+    // that ends an empty line.
+    std::size_t begin = edit.begin;
+    if (begin > floor && text[begin - 1] == '\n') {
+        std::size_t blank = begin - 1;
+        if (blank > floor && text[blank - 1] == '\r')
+            --blank;
+        if (blank == floor || text[blank - 1] == '\n')
+            edit.begin = blank;
+    }
+    return edit;
+}
+
 TomlTextEdit plan_entry_removal(const TomlDocument& document, const TomlEntrySite& site) {
     if (site.scope.inline_table)
         return remove_member(*site.scope.inline_table, *site.entry);
@@ -229,6 +328,16 @@ TomlTextEdit plan_header_removal(const TomlDocument& document, const TomlHeader&
 
 std::string render_toml_key(std::string_view segment) {
     return is_bare_key(segment) ? std::string(segment) : render_toml_string(segment);
+}
+
+std::string render_toml_string_array(std::span<const std::string_view> items) {
+    std::string out = "[";
+    for (std::string_view item : items) {
+        if (out.size() > 1)
+            out += ", ";
+        out += render_toml_string(item);
+    }
+    return out + "]";
 }
 
 std::string render_toml_string(std::string_view text) {

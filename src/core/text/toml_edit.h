@@ -39,6 +39,24 @@ Result<TomlTextEdit> plan_string_insertion(const TomlDocument& document,
                                            std::span<const std::string> path,
                                            std::string_view value);
 
+// Sets `path` to `value_text`, a TOML value as written. Levels that exist
+// are reused as plan_string_insertion reuses them; when table levels are
+// missing below a table that is not written inline, they become one
+// standard table: a new `[a.b.c]` section holding the key, after the last
+// section of the nearest existing ancestor and a blank line. Such a table
+// stays open to the `[a.b]` sections a user adds later, which an inline
+// table would make a duplicate key.
+Result<TomlTextEdit> plan_value_insertion(const TomlDocument& document,
+                                          std::span<const std::string> path,
+                                          std::string_view value_text);
+
+// Takes out one element of an array literal with its comma.
+TomlTextEdit plan_array_element_removal(const TomlValue& array, std::size_t index);
+
+// Takes out a table header that plan_value_insertion wrote: its line and
+// the blank line written above it.
+TomlTextEdit plan_section_header_removal(const TomlDocument& document, const TomlHeader& header);
+
 // Takes out the key/value at `site`: a whole line for a statement of a
 // section, the member and its comma for an inline table member.
 TomlTextEdit plan_entry_removal(const TomlDocument& document, const TomlEntrySite& site);
@@ -51,5 +69,8 @@ std::string render_toml_key(std::string_view segment);
 
 // A basic TOML string literal.
 std::string render_toml_string(std::string_view text);
+
+// `["a", "b"]`.
+std::string render_toml_string_array(std::span<const std::string_view> items);
 
 } // namespace kestrelon

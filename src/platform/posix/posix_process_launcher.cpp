@@ -4,8 +4,10 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <string_view>
@@ -214,7 +216,7 @@ Result<int> supervise_watched(pid_t pid, const ProcessRequest& request, Captured
         }
         if (Clock::now() >= deadline) {
             kill_and_reap(pid);
-            return fail("did not finish before the deadline");
+            return fail(std::string(kDeadlineMissed));
         }
     }
 }
@@ -276,6 +278,22 @@ Result<FinishedProcess> PosixProcessLauncher::run_to_completion(const ProcessReq
         return fail(status.error());
     int code = TRY(exit_code_of(*status));
     return FinishedProcess{code, std::move(output.bytes), std::move(error.bytes)};
+}
+
+std::optional<ExecutableFile> PosixProcessLauncher::locate(const ProcessRequest& request) {
+    auto program = resolve_program(request);
+    if (!program)
+        return std::nullopt;
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(program->c_str(), nullptr),
+                                                     &std::free);
+    struct stat info {};
+    if (!real || ::stat(real.get(), &info) != 0)
+        return std::nullopt;
+    return ExecutableFile{.path = real.get(),
+                          .size = static_cast<std::uint64_t>(info.st_size),
+                          .modified_nanoseconds =
+                              static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                              info.st_mtim.tv_nsec};
 }
 
 } // namespace kestrelon

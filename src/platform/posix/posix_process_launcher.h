@@ -15,6 +15,7 @@ std::optional<std::string> resolve_program(const ProcessRequest& request);
 class PosixProcessLauncher final : public ProcessLauncher {
 public:
     Result<FinishedProcess> run_to_completion(const ProcessRequest& request) override;
+    std::optional<ExecutableFile> locate(const ProcessRequest& request) override;
 };
 
 } // namespace kestrelon

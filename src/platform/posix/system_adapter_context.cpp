@@ -22,14 +22,18 @@ AdapterEnvironment read_adapter_environment() {
     return {.home = variable("HOME"),
             .user_profile = variable("USERPROFILE"),
             .path = variable("PATH"),
-            .shell = variable("SHELL")};
+            .shell = variable("SHELL"),
+            .claude_config_dir = variable("CLAUDE_CONFIG_DIR"),
+            .codex_home = variable("CODEX_HOME"),
+            .gemini_cli_home = variable("GEMINI_CLI_HOME")};
 }
 
 AdapterContext make_system_adapter_context() {
     return {.environment = read_adapter_environment(),
             .files = std::make_shared<PosixConfigFiles>(),
             .processes = std::make_shared<PosixProcessLauncher>(),
-            .clock = std::make_shared<SystemEpochClock>()};
+            .clock = std::make_shared<SystemEpochClock>(),
+            .detections = std::make_shared<DetectionCache>()};
 }
 
 } // namespace kestrelon

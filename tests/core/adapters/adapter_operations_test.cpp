@@ -85,6 +85,10 @@ TEST_F(AdapterOperations, RepeatedInstall) {
     EXPECT_TRUE(services.files->writes.empty());
 
     add_user_binding();
+    ASSERT_TRUE(install()) << "an edit elsewhere keeps the adapter installed";
+    auto document = nlohmann::json::parse(files.at(kConfig));
+    document["bindings"][1]["bindings"].erase("alt+shift+t");
+    files[kConfig] = document.dump(2);
     EXPECT_EQ(install().error(), "The tool config changed after Kestrelon installed its bindings. "
                                  "Reinstallation was blocked to preserve the original backup.");
     files.erase(kConfig);
@@ -240,9 +244,6 @@ TEST_F(AdapterOperations, RestoreRefusals) {
     EXPECT_EQ(files.at(kConfig), installed);
     EXPECT_TRUE(files.contains(kManifest));
 
-    files.erase(kConfig);
-    EXPECT_EQ(restore().error(), "The installed tool config is missing.");
-
     Manifest broken = manifest();
     broken.backup_path.reset();
     files[kManifest] = serialize_manifest(broken).value();
@@ -318,9 +319,6 @@ TEST_F(AdapterOperations, RepairRefusals) {
     EXPECT_EQ(repair().error(), "Binding conflicts prevent repair: alt+shift+m is already bound "
                                 "in Claude context Chat");
     EXPECT_FALSE(files.contains(kSnapshot));
-
-    files.erase(kConfig);
-    EXPECT_EQ(repair().error(), "The installed tool config is missing.");
 }
 
 TEST_F(AdapterOperations, RepairCancelledWhenTheConfigChanges) {
@@ -370,6 +368,89 @@ TEST_F(AdapterOperations, BackupWithinTheSameSecond) {
     const std::string numbered = std::string(kBackup) + "-2";
     EXPECT_EQ(files.at(numbered), planned);
     EXPECT_EQ(manifest().backup_path, numbered);
+}
+
+// The tool and the user edit the file elsewhere: the adapter's entries are
+// all still there, so it stays installed and optimized; restore takes out
+// only its own entries.
+TEST_F(AdapterOperations, OutsideEditsElsewhereKeepTheAdapterInstalled) {
+    install_over(kUserFile);
+    add_user_binding();
+    ToolAdapterStatus status = tool_adapter_status(Profile::Claude, "/home/u", context());
+    EXPECT_EQ(status.mode, AdapterMode::Optimized);
+    EXPECT_FALSE(status.repairable);
+    EXPECT_EQ(status.message, "Optimized bindings are installed.");
+    ASSERT_TRUE(install());
+    EXPECT_TRUE(services.files->writes.empty());
+
+    ASSERT_TRUE(restore());
+    const std::string restored = files.at(kConfig);
+    EXPECT_NE(restored.find("ctrl+y"), std::string::npos);
+    EXPECT_NE(restored.find("ctrl+e"), std::string::npos);
+    EXPECT_EQ(restored.find("alt+shift+n"), std::string::npos);
+
+    // One of the adapter's own entries taken out is a change that counts.
+    install_over(std::nullopt);
+    auto document = nlohmann::json::parse(files.at(kConfig));
+    document["bindings"][0]["bindings"].erase("alt+shift+n");
+    files[kConfig] = document.dump(2);
+    status = tool_adapter_status(Profile::Claude, "/home/u", context());
+    EXPECT_EQ(status.mode, AdapterMode::Native);
+    EXPECT_TRUE(status.repairable);
+}
+
+// The user deleted the configuration after the install: repair writes it
+// again with the entries; restore forgets the adapter and says where the
+// original backup is.
+TEST_F(AdapterOperations, ConfigDeletedAfterInstall) {
+    install_over(kUserFile);
+    files.erase(kConfig);
+    EXPECT_TRUE(tool_adapter_status(Profile::Claude, "/home/u", context()).repairable);
+    auto repaired = repair();
+    ASSERT_TRUE(repaired) << repaired.error();
+    EXPECT_EQ(repaired->mode, AdapterMode::Optimized);
+    EXPECT_EQ(files.at(kConfig), plan_claude_bindings("")->content);
+    EXPECT_FALSE(manifest().original_existed);
+    EXPECT_EQ(manifest().backup_path, kBackup);
+
+    files.erase(kConfig);
+    auto restored = restore();
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_FALSE(files.contains(kManifest));
+    EXPECT_FALSE(files.contains(kConfig));
+    EXPECT_EQ(files.at(kBackup), kUserFile);
+    EXPECT_FALSE(restored->installed);
+
+    install_over(kUserFile);
+    files.erase(kConfig);
+    restored = restore();
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_EQ(restored->message, "The tool config was missing, so only Kestrelon's adapter "
+                                 "record was removed. The original backup is kept at " +
+                                     std::string(kBackup) + ".");
+}
+
+TEST_F(AdapterOperations, ConfigFolderMovedByTheToolsVariable) {
+    services.environment.claude_config_dir = "/srv/claude-config/";
+    auto status = install();
+    ASSERT_TRUE(status) << status.error();
+    EXPECT_EQ(status->config_path, "/srv/claude-config/keybindings.json");
+    EXPECT_TRUE(files.contains("/srv/claude-config/keybindings.json"));
+    EXPECT_FALSE(files.contains(kConfig));
+    EXPECT_EQ(manifest().config_path, "/srv/claude-config/keybindings.json");
+    ASSERT_TRUE(restore());
+    EXPECT_FALSE(files.contains("/srv/claude-config/keybindings.json"));
+}
+
+TEST_F(AdapterOperations, VersionTimeoutIsNotNotFound) {
+    services.launcher->programs.insert_or_assign("claude", fail(std::string(kDeadlineMissed)));
+    auto status = install();
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error(), "claude CLI was found at claude, but it did not answer --version "
+                              "within 10 seconds. Native mode remains available.");
+    EXPECT_EQ(tool_adapter_status(Profile::Claude, "/home/u", context()).message,
+              "CLI found at claude, but it did not answer --version within 10 seconds. Native "
+              "mappings remain available; optimized installation is disabled.");
 }
 
 } // namespace

@@ -183,7 +183,61 @@ TEST_F(DetectCli, NothingAnswers) {
     EXPECT_FALSE(detection.supported);
     EXPECT_FALSE(detection.version_text);
     EXPECT_FALSE(detection.executable_path);
-    EXPECT_EQ(services.launcher->started.size(), 8u);
+    EXPECT_FALSE(detection.timed_out_path);
+    // None of the candidates exists, so none is started.
+    EXPECT_TRUE(services.launcher->started.empty());
+}
+
+// One PATH entry written three ways, and the bare name that the launcher
+// finds in it: one file, one run. It misses its deadline, which the
+// detection reports apart from "not found".
+TEST_F(DetectCli, OneFileRunsOnceAndATimeoutIsReported) {
+    services.environment.path = "/opt/g//bin:/opt/g/./bin:/opt/g/bin/";
+    EXPECT_EQ(detection_candidates(Profile::Gemini, "/home/u", services.environment.path)[1],
+              "/opt/g/bin/gemini");
+    EXPECT_EQ(detection_candidates(Profile::Gemini, "/home/u", services.environment.path).size(),
+              9u);
+    const ExecutableFile file{
+        .path = "/opt/g/lib/gemini.js", .size = 10, .modified_nanoseconds = 1};
+    services.launcher->files = {{"gemini", file}, {"/opt/g/bin/gemini", file}};
+    services.launcher->programs.insert_or_assign("gemini", fail(std::string(kDeadlineMissed)));
+    CliDetection detection = detect(Profile::Gemini);
+    EXPECT_FALSE(detection.detected);
+    EXPECT_EQ(detection.timed_out_path, "gemini");
+    EXPECT_EQ(services.launcher->started, std::vector<std::string>{"gemini"});
+    EXPECT_EQ(services.launcher->deadlines, std::vector{kVersionDeadline});
+    EXPECT_EQ(kVersionDeadline, std::chrono::seconds(10));
+}
+
+// With a cache an unchanged executable answers from it; a changed size or
+// time runs it again. A missed deadline is not kept.
+TEST_F(DetectCli, CachePerExecutable) {
+    auto cache = std::make_shared<DetectionCache>();
+    AdapterContext context = services.context();
+    context.detections = cache;
+    services.launcher->answer("claude", "2.1.20 (Claude Code)\n");
+    services.launcher->files["claude"] = {.path = "/usr/bin/claude", .size = 5};
+    EXPECT_TRUE(detect_cli(Profile::Claude, "/home/u", context).supported);
+    EXPECT_TRUE(detect_cli(Profile::Claude, "/home/u", context).supported);
+    EXPECT_EQ(services.launcher->started.size(), 1u);
+    services.launcher->files["claude"].modified_nanoseconds = 7;
+    EXPECT_TRUE(detect_cli(Profile::Claude, "/home/u", context).supported);
+    EXPECT_EQ(services.launcher->started.size(), 2u);
+
+    services.launcher->programs.insert_or_assign("claude", fail(std::string(kDeadlineMissed)));
+    services.launcher->files["claude"].size = 6;
+    EXPECT_FALSE(detect_cli(Profile::Claude, "/home/u", context).detected);
+    EXPECT_FALSE(detect_cli(Profile::Claude, "/home/u", context).detected);
+    EXPECT_EQ(services.launcher->started.size(), 4u);
+}
+
+TEST_F(DetectCli, ThreeToolsAtOnceInToolOrder) {
+    services.launcher->answer("claude", "2.1.20 (Claude Code)\n");
+    services.launcher->answer("codex", "codex-cli 0.177.3\n");
+    auto detections = detect_tools("/home/u", services.context());
+    EXPECT_EQ(detections[0].version_text, "2.1.20 (Claude Code)");
+    EXPECT_FALSE(detections[1].detected);
+    EXPECT_EQ(detections[2].version_text, "codex-cli 0.177.3");
 }
 
 TEST_F(DetectCli, TerminalStartsNoProcess) {

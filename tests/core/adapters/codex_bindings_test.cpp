@@ -1,5 +1,6 @@
 #include "core/adapters/binding_plan.h"
 
+#include "core/text/toml_document.h"
 #include "core/text/utf8.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,15 @@ using Lines = std::vector<std::string>;
 
 const std::string kNewlinePreview = "tui.keymap.editor.insert_newline = \"f13\"";
 const std::string kTranscriptPreview = "tui.keymap.global.open_transcript = \"f15\"";
-const std::string kFresh = "tui = { keymap = { editor = { insert_newline = \"f13\" }, global = { "
-                           "open_transcript = \"f15\" } } }\n";
+const std::string kNewlineEntry =
+    "insert_newline = [\"ctrl-j\", \"ctrl-m\", \"enter\", \"shift-enter\", \"alt-enter\", \"f13\"]";
+const std::string kTranscriptEntry = "open_transcript = [\"ctrl-t\", \"f15\"]";
+const std::string kFresh =
+    "[tui.keymap.editor]\n" + kNewlineEntry + "\n\n[tui.keymap.global]\n" + kTranscriptEntry + "\n";
+// What earlier versions of the adapter wrote into a file without [tui].
+const std::string kInlineFresh =
+    "tui = { keymap = { editor = { insert_newline = \"f13\" }, global = { "
+    "open_transcript = \"f15\" } } }\n";
 
 std::string read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -70,7 +78,7 @@ TEST(CodexBindings, PlansTheEdgeCases) {
         {"no file", "", kFresh, {kNewlinePreview, kTranscriptPreview}, {}},
         {"blank file keeps its bytes",
          " \n\t\n",
-         " \n\t\n" + kFresh,
+         " \n\t\n\n" + kFresh,
          {kNewlinePreview, kTranscriptPreview},
          {}},
         {"row 1 bound to another key",
@@ -87,14 +95,13 @@ TEST(CodexBindings, PlansTheEdgeCases) {
           "f15 is already used by Codex tui.keymap.global.more"}},
         {"an array holding the key matches",
          array_value,
-         array_value + "tui.keymap.global = { open_transcript = \"f15\" }\n",
+         array_value + "\n[tui.keymap.global]\n" + kTranscriptEntry + "\n",
          {kNewlinePreview, kTranscriptPreview},
          {}},
         {"both already installed", kFresh, kFresh, {kNewlinePreview, kTranscriptPreview}, {}},
         {"non-table contexts are skipped in the conflict scan",
          "tui.keymap.other = \"f13\"\n",
-         "tui.keymap.other = \"f13\"\ntui.keymap.editor = { insert_newline = \"f13\" }\n"
-         "tui.keymap.global = { open_transcript = \"f15\" }\n",
+         "tui.keymap.other = \"f13\"\n\n" + kFresh,
          {kNewlinePreview, kTranscriptPreview},
          {}},
     };
@@ -154,13 +161,13 @@ TEST(CodexBindings, StripsOnlyWhatTheAdapterAdded) {
          "[tui.keymap.editor]\n"},
         {"a header the user wrote stays", "tui.x = 1\n",
          "tui.x = 1\n[tui.keymap]\n[tui.keymap.global]\nopen_transcript = \"f15\"\n",
-         "tui.x = 1\n[tui.keymap]\n[tui.keymap.global]\n"},
+         "tui.x = 1\n"},
         {"earlier bindings stay", "[tui.keymap.global]\nopen_transcript = \"f15\"\n",
          "[tui.keymap.global]\nopen_transcript = \"f15\"\n"
          "[tui.keymap.editor]\ninsert_newline = \"f13\"\n",
-         "[tui.keymap.global]\nopen_transcript = \"f15\"\n[tui.keymap.editor]\n"},
-        {"arrays are never removed", "", "tui.keymap.editor.insert_newline = [\"f13\"]\n",
-         "tui.keymap.editor.insert_newline = [\"f13\"]\n"},
+         "[tui.keymap.global]\nopen_transcript = \"f15\"\n"},
+        {"an array of our key alone goes", "", "tui.keymap.editor.insert_newline = [\"f13\"]\n",
+         ""},
         {"other strings are never removed", "", "tui.keymap.global.open_transcript = \"f16\"\n",
          "tui.keymap.global.open_transcript = \"f16\"\n"},
         {"dotted entries go with their line", "a = 1\n",
@@ -236,8 +243,11 @@ TEST(CodexBindings, GoldenFiles) {
 void expect_input_plus_entries(const std::string& input, const std::string& planned) {
     toml::table before = toml::parse(input);
     toml::table after = toml::parse(planned);
-    EXPECT_EQ(after.at_path("tui.keymap.editor.insert_newline").value<std::string>(), "f13");
-    EXPECT_EQ(after.at_path("tui.keymap.global.open_transcript").value<std::string>(), "f15");
+    const toml::array* newline = after.at_path("tui.keymap.editor.insert_newline").as_array();
+    const toml::array* transcript = after.at_path("tui.keymap.global.open_transcript").as_array();
+    ASSERT_TRUE(newline && transcript);
+    EXPECT_EQ(newline->back().value<std::string>(), "f13");
+    EXPECT_EQ(transcript->back().value<std::string>(), "f15");
     after.erase("tui");
     EXPECT_EQ(after, before);
 }
@@ -271,6 +281,101 @@ TEST(CodexBindings, InvalidCorpusIsRefused) {
                                        : "Codex config is not UTF-8: ";
         EXPECT_TRUE(plan.error().starts_with(prefix)) << file << ": " << plan.error();
     }
+}
+
+TEST(CodexBindings, KeepsCodexDefaultKeysAndGivesThemBack) {
+    auto plan = plan_codex_bindings("");
+    ASSERT_TRUE(plan) << plan.error();
+    toml::table planned = toml::parse(plan->content);
+    auto keys = [&](const char* path) {
+        std::vector<std::string> out;
+        if (const toml::array* array = planned.at_path(path).as_array())
+            for (const auto& element : *array)
+                out.push_back(element.value_or(std::string()));
+        return out;
+    };
+    EXPECT_EQ(keys("tui.keymap.editor.insert_newline"),
+              Lines({"ctrl-j", "ctrl-m", "enter", "shift-enter", "alt-enter", "f13"}));
+    EXPECT_EQ(keys("tui.keymap.global.open_transcript"), Lines({"ctrl-t", "f15"}));
+    EXPECT_EQ(codex_defaults_version(), "0.177.3");
+
+    struct Case {
+        const char* desc;
+        std::string current;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"exactly what the adapter wrote goes", kFresh, ""},
+        {"a key the user added stays, ours goes",
+         "[tui.keymap.editor]\ninsert_newline = [\"ctrl-j\", \"f13\", \"ctrl-x\"]\n",
+         "[tui.keymap.editor]\ninsert_newline = [\"ctrl-j\", \"ctrl-x\"]\n"},
+        {"our key alone goes with its entry", "tui.keymap.editor.insert_newline = [\"f13\"]\n", ""},
+        {"the string an earlier version wrote goes", kInlineFresh, ""},
+    };
+    for (const Case& c : cases) {
+        auto stripped = strip_codex_bindings("", c.current);
+        ASSERT_TRUE(stripped) << c.desc << ": " << stripped.error();
+        EXPECT_EQ(*stripped, c.want) << c.desc;
+    }
+}
+
+// A [tui] section added after the install, as Codex's documentation tells
+// users to, must leave a file Codex reads.
+TEST(CodexBindings, ATuiSectionAddedLaterStaysValid) {
+    for (const std::string& input : {std::string(), std::string("model = \"o3\"\n"),
+                                     std::string("[tui.keymap.pager]\nclose = \"q\"\n")}) {
+        auto plan = plan_codex_bindings(input);
+        ASSERT_TRUE(plan) << plan.error();
+        EXPECT_TRUE(check_toml(plan->content + "\n[tui]\nnotifications = true\n")) << input;
+    }
+}
+
+// An install by an earlier version left `tui = { ... }`; the user then added
+// [tui]. Codex refuses that file; restore (strip) and repair (strip, then
+// plan) move the entries into standard tables and keep the user's.
+TEST(CodexBindings, InlineTrapGolden) {
+    const fs::path dir = golden_dir() / "inline-trap";
+    const std::string earlier = read_bytes(dir / "earlier.toml");
+    const std::string current = read_bytes(dir / "current.toml");
+    ASSERT_FALSE(check_toml(current));
+    auto stripped = strip_codex_bindings(earlier, current);
+    ASSERT_TRUE(stripped) << stripped.error();
+    auto repaired = plan_codex_bindings(*stripped);
+    ASSERT_TRUE(repaired) << repaired.error();
+    EXPECT_TRUE(repaired->conflicts.empty());
+    if (std::getenv("KESTRELON_UPDATE_GOLDEN")) {
+        write_bytes(dir / "restored.toml", *stripped);
+        write_bytes(dir / "repaired.toml", repaired->content);
+    }
+    EXPECT_EQ(*stripped, read_bytes(dir / "restored.toml"));
+    EXPECT_EQ(repaired->content, read_bytes(dir / "repaired.toml"));
+    toml::table restored = toml::parse(*stripped);
+    EXPECT_EQ(restored.at_path("tui.notifications").value<bool>(), true);
+    EXPECT_EQ(restored.at_path("model").value<std::string>(), "gpt-5");
+}
+
+// Codex's first start adds screen_reader_detection_done under [tui]; trusting
+// a folder adds a [projects."…"] table. The entries stay in place, and
+// stripping keeps what Codex added.
+TEST(CodexBindings, RewrittenByCodexGolden) {
+    const fs::path dir = golden_dir() / "rewritten-by-codex";
+    const std::string input = read_bytes(dir / "input.toml");
+    const std::string rewritten = read_bytes(dir / "rewritten.toml");
+    auto planned = plan_codex_bindings(input);
+    ASSERT_TRUE(planned) << planned.error();
+    EXPECT_FALSE(planned->in_place);
+    auto replanned = plan_codex_bindings(rewritten);
+    ASSERT_TRUE(replanned) << replanned.error();
+    EXPECT_TRUE(replanned->in_place);
+    EXPECT_EQ(replanned->content, rewritten);
+    auto stripped = strip_codex_bindings(input, rewritten);
+    ASSERT_TRUE(stripped) << stripped.error();
+    if (std::getenv("KESTRELON_UPDATE_GOLDEN"))
+        write_bytes(dir / "restored.toml", *stripped);
+    EXPECT_EQ(*stripped, read_bytes(dir / "restored.toml"));
+    toml::table restored = toml::parse(*stripped);
+    EXPECT_EQ(restored.at_path("tui.screen_reader_detection_done").value<bool>(), true);
+    EXPECT_FALSE(restored.at_path("tui.keymap.editor.insert_newline"));
 }
 
 } // namespace

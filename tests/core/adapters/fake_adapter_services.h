@@ -6,9 +6,12 @@
 
 #include "core/adapters/adapter_context.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,13 +65,30 @@ public:
 };
 
 // Answers `--version` for the programs it knows; every other one cannot start.
+// `files` names the file a program starts (itself when absent), so that two
+// names of one file can be told apart from two files.
 class ScriptedLauncher final : public ProcessLauncher {
 public:
     std::map<std::string, Result<FinishedProcess>> programs;
+    std::map<std::string, ExecutableFile> files;
     std::vector<std::string> started;
+    std::vector<std::chrono::milliseconds> deadlines;
+    // The status list detects the three tools at the same time.
+    std::mutex mutex;
+
+    std::optional<ExecutableFile> locate(const ProcessRequest& request) override {
+        std::lock_guard lock(mutex);
+        if (auto file = files.find(request.program); file != files.end())
+            return file->second;
+        if (!programs.contains(request.program))
+            return std::nullopt;
+        return ExecutableFile{.path = request.program};
+    }
 
     Result<FinishedProcess> run_to_completion(const ProcessRequest& request) override {
+        std::lock_guard lock(mutex);
         started.push_back(request.program);
+        deadlines.push_back(request.deadline);
         auto found = programs.find(request.program);
         if (found == programs.end())
             return fail("No such file or directory");

@@ -96,23 +96,16 @@ TEST(GeminiBindings, ConflictsLeaveTheContentUnchanged) {
          "[\n  {\"key\": \"f15\", \"command\": \"app.toggleMarkdown\"}\n]",
          {"f15 is already bound to app.toggleMarkdown in Gemini"},
          preview_without({2})},
-        {"command that is a number",
-         "[{key: 'f13', command: 7}]",
-         {"f13 is already bound to an unknown command in Gemini"},
-         preview_without({0})},
-        {"command missing",
-         "[{\"key\": \"f18\"}]",
-         {"f18 is already bound to an unknown command in Gemini"},
-         preview_without({5})},
         {"one line per row, in table order",
-         "[{\"key\": \"f16\", \"command\": \"a\"}, {\"key\": \"f13\", \"command\": \"b\"},"
-         " {\"key\": \"f16\", \"command\": \"c\"}]",
-         {"f13 is already bound to b in Gemini", "f16 is already bound to a in Gemini"},
+         "[{\"key\": \"f16\", \"command\": \"app.suspend\"}, {\"key\": \"f13\", \"command\": "
+         "\"app.restart\"}, {\"key\": \"f16\", \"command\": \"app.clearScreen\"}]",
+         {"f13 is already bound to app.restart in Gemini",
+          "f16 is already bound to app.suspend in Gemini"},
          preview_without({0, 3})},
         {"a matching element does not excuse another binding of the key",
          "[{\"key\": \"f14\", \"command\": \"app.showFullTodos\"},"
-         " {\"key\": \"f14\", \"command\": \"other\"}]",
-         {"f14 is already bound to other in Gemini"},
+         " {\"key\": \"f14\", \"command\": \"app.restart\"}]",
+         {"f14 is already bound to app.restart in Gemini"},
          preview_without({1})},
     };
     for (const Case& c : cases) {
@@ -221,6 +214,58 @@ TEST(GeminiBindings, StrippingReportsUnusableFiles) {
         ASSERT_FALSE(stripped) << c.desc;
         EXPECT_EQ(stripped.error(), c.want) << c.desc;
     }
+}
+
+// Files Gemini's own loader refuses as a whole (checked against Gemini CLI
+// 0.61.0): installing into them would report success while Gemini ignores
+// every entry, the adapter's included.
+TEST(GeminiBindings, RefusesFilesGeminiWouldIgnore) {
+    const std::string prefix = "Gemini would ignore its keybindings file: ";
+    struct Case {
+        const char* desc;
+        std::string content;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"unquoted property name", "[{key: \"f1\", \"command\": \"app.restart\"}]",
+         prefix + "it is not JSON as Gemini reads it (JSON with comments and trailing commas): "
+                  "expected a double-quoted property name at line 1, column 3"},
+        {"single quotes", "[{\"key\": 'f1', \"command\": \"app.restart\"}]",
+         prefix + "it is not JSON as Gemini reads it (JSON with comments and trailing commas): "
+                  "unexpected character ''' at line 1, column 10"},
+        {"missing comma", "[{\"key\": \"f1\" \"command\": \"app.restart\"}]",
+         prefix + "it is not JSON as Gemini reads it (JSON with comments and trailing commas): "
+                  "expected ',' or '}' at line 1, column 15"},
+        {"hexadecimal number", "[{\"key\": \"f1\", \"command\": \"app.restart\", \"n\": 0x1}]",
+         prefix + "it is not JSON as Gemini reads it (JSON with comments and trailing commas): "
+                  "expected ',' or '}' at line 1, column 48"},
+        {"command that is a number", "[{\"key\": \"f13\", \"command\": 7}]",
+         prefix + "element 1 has no string `command`"},
+        {"command missing", "[{\"key\": \"f18\"}]", prefix + "element 1 has no string `command`"},
+        {"unknown command", "[{\"key\": \"f1\", \"command\": \"app.fly\"}]",
+         prefix + "element 1 names the command \"app.fly\", which Gemini CLI 0.61.0 does not know"},
+        {"key that is no string", "[{\"key\": 1, \"command\": \"app.restart\"}]",
+         prefix + "element 1 has no string `key`"},
+        {"an element that is no object", "[{\"key\": \"f1\", \"command\": \"app.restart\"}, 3]",
+         prefix + "element 2 is not an object"},
+    };
+    for (const Case& c : cases) {
+        auto plan = plan_gemini_bindings(c.content);
+        ASSERT_FALSE(plan) << c.desc;
+        EXPECT_EQ(plan.error(), c.want) << c.desc;
+    }
+    // What Gemini does read: comments, trailing commas,
+    // a leading '-' that removes a default key, members it does not use.
+    for (const std::string& accepted :
+         {std::string("// mine\n[{\"key\": \"ctrl+l\", \"command\": \"-app.clearScreen\",},]"),
+          std::string("/* x */[{\"key\": \"f1\", \"command\": \"app.restart\", "
+                      "\"when\": 1.5e3}]")}) {
+        auto plan = plan_gemini_bindings(accepted);
+        ASSERT_TRUE(plan) << accepted << ": " << plan.error();
+        EXPECT_TRUE(plan->conflicts.empty());
+    }
+    EXPECT_EQ(gemini_commands().size(), 79u);
+    EXPECT_EQ(gemini_commands_version(), "0.61.0");
 }
 
 } // namespace

@@ -52,8 +52,11 @@ TEST(ToolAdapterStatus, MessageDecisionTable) {
          "Native mode is active. Review the exact bindings before installing."},
         {"installed", "2.1.18", installed, manifest_for(content_hash(installed)),
          AdapterMode::Optimized, false, "Optimized bindings are installed."},
-        {"drifted", "2.1.18", installed + " ", manifest_for(content_hash(installed)),
-         AdapterMode::Native, true,
+        {"edited elsewhere, entries in place", "2.1.18", installed + " ",
+         manifest_for(content_hash(installed)), AdapterMode::Optimized, false,
+         "Optimized bindings are installed."},
+        {"drifted: the entries are gone", "2.1.18", R"({"bindings":[]})",
+         manifest_for(content_hash(installed)), AdapterMode::Native, true,
          "The config changed after installation. Native mode is active; removal will preserve "
          "unrelated edits."},
         {"installed, drifted into conflicts", "2.1.18", conflicting,

@@ -57,5 +57,21 @@ TEST(SamePathText, ComparesComponentsWithEitherSeparator) {
         EXPECT_EQ(same_path_text(c.left, c.right), c.want) << c.left << " vs " << c.right;
 }
 
+// Each variable moves the file exactly as its tool reads it; empty is unset.
+TEST(ToolList, ConfigFoldersFromTheToolsVariables) {
+    const std::filesystem::path home = "/home/u";
+    AdapterEnvironment moved{.claude_config_dir = "/c/claude",
+                             .codex_home = "/c/codex/./x/..",
+                             .gemini_cli_home = "/c/g"};
+    EXPECT_EQ(config_path(Profile::Claude, home, moved), "/c/claude/keybindings.json");
+    EXPECT_EQ(config_path(Profile::Codex, home, moved), "/c/codex/config.toml");
+    EXPECT_EQ(config_path(Profile::Gemini, home, moved), "/c/g/.gemini/keybindings.json");
+    EXPECT_EQ(config_path(Profile::Terminal, home, moved), std::nullopt);
+    AdapterEnvironment empty{.claude_config_dir = "", .codex_home = "", .gemini_cli_home = ""};
+    EXPECT_EQ(config_path(Profile::Claude, home, empty), "/home/u/.claude/keybindings.json");
+    EXPECT_EQ(config_path(Profile::Codex, home, empty), "/home/u/.codex/config.toml");
+    EXPECT_EQ(config_path(Profile::Gemini, home, empty), "/home/u/.gemini/keybindings.json");
+}
+
 } // namespace
 } // namespace kestrelon

@@ -89,9 +89,9 @@ TEST_F(AdaptersEndToEnd, RepeatedPathDirectoryIsTriedOnce) {
     const std::string bin = (home / "bin").string();
     context.environment.path = bin + ":" + bin + ":" + bin + "/";
     EXPECT_FALSE(detect(Profile::Codex).detected);
-    // The bare name and the PATH entry are different candidates for the same
-    // file; the trailing-slash spelling joins to the same path text.
-    EXPECT_EQ(home.read("runs"), "run\nrun\n");
+    // The bare name, the PATH entry and its other spellings all start one
+    // file, which runs once.
+    EXPECT_EQ(home.read("runs"), "run\n");
 }
 
 TEST_F(AdaptersEndToEnd, HangingToolIsKilledAndTheNextAnswers) {
@@ -125,9 +125,15 @@ TEST_F(AdaptersEndToEnd, InstallEditRepairRestore) {
     ASSERT_TRUE(manifest);
     EXPECT_EQ(manifest->backup_path, backups()[0].string());
 
-    // The user adds a binding by hand: drifted.
+    // The user adds a binding by hand: the adapter's entries are all still
+    // there, so it stays installed.
     std::string edited = home.read(kConfig);
     edited.replace(edited.find("\"ctrl+e\""), 0, "\"ctrl+y\": \"chat:yank\",\n        ");
+    home.write(kConfig, edited);
+    EXPECT_EQ(status().mode, AdapterMode::Optimized);
+    // And takes one of the adapter's out: drifted.
+    const std::string ours = "\"alt+shift+b\": \"task:background\"";
+    edited.replace(edited.find(ours), ours.size(), "\"ctrl+u\": \"task:background\"");
     home.write(kConfig, edited);
     ToolAdapterStatus drifted = status();
     EXPECT_EQ(drifted.mode, AdapterMode::Native);

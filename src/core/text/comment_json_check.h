@@ -1,0 +1,20 @@
+#pragma once
+
+// Whether a text is JSON as the comment-json library reads it (the reader
+// Gemini CLI uses for its key binding file): strict JSON plus line and
+// block comments, trailing commas in arrays and objects and a leading byte
+// order mark. Unlike the lenient JSONC parser it refuses unquoted property
+// names, single quotes, missing commas, hexadecimal numbers, a leading plus
+// sign, NaN, raw control characters in strings and empty text.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrelon {
+
+// The first error, for example "expected ',' or '}' at line 2, column 14";
+// nullopt when the text reads.
+std::optional<std::string> comment_json_error(std::string_view text);
+
+} // namespace kestrelon

@@ -5,3 +5,5 @@ if [ ! -x build/kestrelon ]; then
   exit 1
 fi
 timeout 300 python3 tests/e2e/desktop_e2e.py build/kestrelon
+# Dictation and the AI settings against a local Gemini stand-in on 127.0.0.1.
+timeout 300 python3 tests/e2e/dictation_e2e.py build/kestrelon

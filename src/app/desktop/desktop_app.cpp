@@ -8,6 +8,7 @@
 #include "app/desktop/window_queries.h"
 #include "core/bridge/bridge_permissions.h"
 #include "core/bridge/bridge_router.h"
+#include "core/bridge/page_policy.h"
 #include "core/log_sink.h"
 #include "core/settings/settings_registry.h"
 #include "core/settings/start_minimized_setting.h"
@@ -231,7 +232,12 @@ int run_desktop_app(int argc, char** argv) {
     }
 
     WebKitWebContext* web_context = make_web_context();
-    register_app_scheme(web_context, embedded_ui_assets());
+    register_app_scheme(web_context, embedded_ui_assets(), [&backend = **backend] {
+        auto store = backend.settings_registry().open(kSettingsFileName);
+        return content_security_policy([&store](std::string_view key) -> std::optional<Json> {
+            return store ? (*store)->get(key) : std::nullopt;
+        });
+    });
     std::vector<std::uint8_t> icon = inflate_icon();
     bool automation = automation_requested();
     auto window = MainWindow::create(web_context, MainWindowSettings{

@@ -2,8 +2,9 @@
 //  1. latency from a virtual controller's button going down to the focused
 //     X window receiving the KeyPress, over many presses at random phases of
 //     the engine's 8 ms tick: median and 99th percentile;
-//  2. the engine thread's CPU time while idle with a controller connected,
-//     beside a bare thread that only sleeps 8 ms in a loop, same run.
+//  2. the engine thread's CPU time while idle, with a controller connected
+//     and with none, each beside a bare thread that only sleeps 8 ms in a
+//     loop in the same run.
 // Usage: engine_latency [presses] [idle seconds]
 
 #include "app/backend/mapping_engine.h"
@@ -119,6 +120,32 @@ double thread_cpu_seconds(pid_t tid) {
     return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) / 1e9;
 }
 
+// The engine thread's CPU time over `seconds` as a ratio to a bare thread
+// that only sleeps 8 ms in a loop, measured side by side.
+void measure_idle(pid_t engine_tid, int seconds, const char* label, double target) {
+    std::atomic<bool> stop = false;
+    std::atomic<pid_t> bare_tid = 0;
+    std::thread bare([&] {
+        bare_tid = static_cast<pid_t>(gettid());
+        while (!stop)
+            std::this_thread::sleep_for(kTickSleep);
+    });
+    while (bare_tid == 0)
+        std::this_thread::sleep_for(1ms);
+    double engine_before = thread_cpu_seconds(engine_tid);
+    double bare_before = thread_cpu_seconds(bare_tid);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    double engine_spent = thread_cpu_seconds(engine_tid) - engine_before;
+    double bare_spent = thread_cpu_seconds(bare_tid) - bare_before;
+    stop = true;
+    bare.join();
+    double ratio = engine_spent / bare_spent;
+    std::printf("idle CPU over %d s %s: engine %.1f ms (%.3f %%), bare 8 ms loop %.1f ms, "
+                "ratio %.2f (target <= %.1f) %s\n",
+                seconds, label, engine_spent * 1e3, engine_spent * 100.0 / seconds,
+                bare_spent * 1e3, ratio, target, ratio <= target ? "MET" : "MISSED");
+}
+
 int run(int presses, int idle_seconds) {
     Window window = open_focused_window();
     if (window.display == nullptr) {
@@ -164,35 +191,18 @@ int run(int presses, int idle_seconds) {
                 presses, median, p99, percentile(latencies_ms, 1.0),
                 median <= 5.0 && p99 <= 10.0 ? "MET" : "MISSED");
 
-    // 2. Idle CPU, engine beside a bare 8 ms loop.
-    std::atomic<bool> stop = false;
-    std::atomic<pid_t> bare_tid = 0;
-    std::thread bare([&] {
-        bare_tid = static_cast<pid_t>(gettid());
-        while (!stop)
-            std::this_thread::sleep_for(kTickSleep);
-    });
-    while (bare_tid == 0)
-        std::this_thread::sleep_for(1ms);
+    // 2. Idle CPU, engine beside a bare 8 ms loop: with the controller,
+    // then with none (the engine ticks every 90 ms then).
     auto engine_tid = thread_named(std::string(kMappingEngineThreadName.substr(0, 15)));
     if (!engine_tid) {
         std::fprintf(stderr, "engine thread not found\n");
-        stop = true;
-        bare.join();
         return 1;
     }
-    double engine_before = thread_cpu_seconds(*engine_tid);
-    double bare_before = thread_cpu_seconds(bare_tid);
-    std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
-    double engine_spent = thread_cpu_seconds(*engine_tid) - engine_before;
-    double bare_spent = thread_cpu_seconds(bare_tid) - bare_before;
-    stop = true;
-    bare.join();
-    double ratio = engine_spent / bare_spent;
-    std::printf("idle CPU over %d s with a controller connected: engine %.1f ms (%.3f %%), bare "
-                "8 ms loop %.1f ms, ratio %.2f (target <= 1.3) %s\n",
-                idle_seconds, engine_spent * 1e3, engine_spent * 100.0 / idle_seconds,
-                bare_spent * 1e3, ratio, ratio <= 1.3 ? "MET" : "MISSED");
+    measure_idle(*engine_tid, idle_seconds, "with a controller connected", 1.3);
+    (*pad)->detach();
+    while (shared->read_controller_state().connected)
+        std::this_thread::sleep_for(1ms);
+    measure_idle(*engine_tid, idle_seconds, "with no controller", 0.3);
     engine->reset();
     XCloseDisplay(window.display);
     return 0;

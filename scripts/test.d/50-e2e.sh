@@ -7,3 +7,6 @@ fi
 timeout 300 python3 tests/e2e/desktop_e2e.py build/kestrelon
 # Dictation and the AI settings against a local Gemini stand-in on 127.0.0.1.
 timeout 300 python3 tests/e2e/dictation_e2e.py build/kestrelon
+# SIGINT and SIGTERM end the app through its normal teardown (exit status 0).
+timeout 120 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" \
+  python3 tests/e2e/termination_e2e.py build/kestrelon

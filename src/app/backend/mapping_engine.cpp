@@ -82,7 +82,7 @@ void MappingEngine::run(std::unique_ptr<ControllerLibrary> library,
     EngineTick engine(*library, *shared, std::move(sink_factory), *log);
     while (!stop_requested_) {
         engine.tick(monotonic_now());
-        std::this_thread::sleep_for(kTickSleep);
+        std::this_thread::sleep_for(engine.sleep_after_tick());
     }
 }
 

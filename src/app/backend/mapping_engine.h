@@ -5,9 +5,10 @@
 // start() initialises the controller library (SDL's GameController API by
 // default), logs the outcome and the controllers already connected, then
 // moves the library into the thread `kestrelon-mapping-engine`, which runs
-// one EngineTick and sleeps 8 ms, over and over, without ever stopping on an
-// error. If the library cannot be initialised the engine is disabled for the
-// run: no thread, and the controller-state record stays "No controller".
+// one EngineTick and sleeps 8 ms (90 ms while no controller is connected),
+// over and over, without ever stopping on an error. If the library cannot be
+// initialised the engine is disabled for the run: no thread, and the
+// controller-state record stays "No controller".
 //
 //     auto engine = start_mapping_engine(shared, log);   // in the start-up step
 //     if (!engine) return fail(engine.error());          // no thread could start

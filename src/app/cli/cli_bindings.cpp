@@ -2,6 +2,7 @@
 
 #include "core/engine/resolution.h"
 #include "core/json.h"
+#include "core/json_text.h"
 #include "core/vocabulary.h"
 
 #include <cstdio>
@@ -75,7 +76,7 @@ int run_bindings(Arguments arguments) {
     json["optimized"] = request.optimized;
     json["base"] = layer_json(request, Layer::Base);
     json["command"] = layer_json(request, Layer::Command);
-    const std::string line = json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string line = json_text(json);
     std::printf("%s\n", line.c_str());
     return 0;
 }

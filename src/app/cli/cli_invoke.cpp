@@ -2,6 +2,7 @@
 #include "app/cli/cli_verbs.h"
 
 #include "core/json.h"
+#include "core/json_text.h"
 #include "core/log_sink.h"
 
 #include <cstdio>
@@ -11,7 +12,7 @@ namespace kestrelon::cli {
 namespace {
 
 int print(const Json& value, int exit_status) {
-    const std::string line = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string line = json_text(value);
     std::printf("%s\n", line.c_str());
     return exit_status;
 }

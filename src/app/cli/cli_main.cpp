@@ -1,6 +1,8 @@
 #include "app/cli/cli_verbs.h"
 
 #include "core/json.h"
+#include "core/json_text.h"
+#include "core/version.h"
 
 #include <array>
 #include <cstdio>
@@ -10,7 +12,7 @@
 namespace kestrelon::cli {
 
 int usage_error(std::string_view text) {
-    std::string line = Json(std::string(text)).dump();
+    std::string line = json_text(Json(std::string(text)));
     std::printf("%s\n", line.c_str());
     return 2;
 }
@@ -37,6 +39,10 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (arguments.empty())
         return usage_error("Usage: kestrelon-cli invoke|bindings|simulate|window-context ...");
+    if (arguments.front() == "--version") {
+        std::printf("kestrelon-cli %s\n", std::string(kestrelon::kVersion).c_str());
+        return 0;
+    }
     for (const Verb& verb : kVerbs) {
         if (verb.name == arguments.front())
             return verb.run(Arguments(arguments).subspan(1));

@@ -2,6 +2,7 @@
 
 #include "core/engine/timeline_simulation.h"
 #include "core/json.h"
+#include "core/json_text.h"
 
 #include <cstdio>
 #include <fstream>
@@ -24,7 +25,7 @@ Result<Json> read_timeline_file(const std::string& path) {
 }
 
 void print_line(const Json& json) {
-    const std::string line = json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string line = json_text(json);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
 }

@@ -1,6 +1,7 @@
 #include "app/cli/cli_verbs.h"
 
 #include "core/json.h"
+#include "core/json_text.h"
 #include "core/window/window_rules.h"
 #include "platform/x11/x11_window_source.h"
 
@@ -30,7 +31,7 @@ int run_window_context(Arguments arguments) {
     } else {
         window = X11WindowSource().foreground_window();
     }
-    const std::string line = to_json(window_context_of(window)).dump();
+    const std::string line = json_text(to_json(window_context_of(window)));
     std::printf("%s\n", line.c_str());
     return 0;
 }

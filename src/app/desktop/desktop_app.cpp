@@ -24,7 +24,11 @@
 #include "platform/gtk/tray_icon.h"
 #include "platform/posix/posix_config_files.h"
 #include "platform/secret/gemini_key_store.h"
+#include "platform/x11/x11_connection_loss.h"
 
+#include <glib-unix.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -192,6 +196,20 @@ std::string tray_icon_directory() {
     return std::string(g_get_user_runtime_dir()) + "/" + std::string(host::kIdentifier) + "/tray";
 }
 
+// Ctrl+C and `kill` end the main loop like closing the window does, so the
+// normal teardown runs instead of the process dying mid-chord.
+void quit_on_termination_signals() {
+    for (int signal : {SIGINT, SIGTERM}) {
+        g_unix_signal_add(
+            signal,
+            [](gpointer) -> gboolean {
+                gtk_main_quit();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
+    }
+}
+
 // "Start Minimized", as the page's System settings stored it.
 bool start_minimized_requested(Backend& backend) {
     auto store = backend.settings_registry().open(kSettingsFileName);
@@ -201,6 +219,10 @@ bool start_minimized_requested(Backend& backend) {
 } // namespace
 
 int run_desktop_app(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("kestrelon %s\n", std::string(host::kVersion).c_str());
+        return 0;
+    }
     auto log_sink = std::make_shared<StreamLogSink>(stdout, stderr);
     LogSink& log = *log_sink;
     apply_webkit_defaults();
@@ -208,6 +230,7 @@ int run_desktop_app(int argc, char** argv) {
         log.error(display.error());
         return 1;
     }
+    exit_cleanly_when_x11_connection_is_lost();
     // Names the window class and the Wayland app id after the desktop entry.
     g_set_prgname(std::string(host::kIdentifier).c_str());
     g_set_application_name(std::string(host::kProductName).c_str());
@@ -280,7 +303,9 @@ int run_desktop_app(int argc, char** argv) {
 
     main_window.load(context->page_uri);
     main_window.show(start_minimized_requested(**backend));
+    quit_on_termination_signals();
     gtk_main();
+    // Returning destroys the engine, whose synthesiser releases every key it holds.
     return 0;
 }
 

@@ -4,13 +4,15 @@
 // identity, its one window, where the page comes from, and the tray icon.
 // What the page may call is the grant table in core/bridge/bridge_permissions.
 
+#include "core/version.h"
+
 #include <string_view>
 
 namespace kestrelon::host {
 
 inline constexpr std::string_view kProductName = "Kestrelon";
-inline constexpr std::string_view kVersion = "0.1.2";
-inline constexpr int kVersionMajor = 0, kVersionMinor = 1, kVersionMicro = 2;
+using kestrelon::kVersion;
+using kestrelon::kVersionMajor, kestrelon::kVersionMicro, kestrelon::kVersionMinor;
 inline constexpr std::string_view kIdentifier = "dev.kestrelon.app";
 inline constexpr std::string_view kDescription =
     "Ergonomic Gamepad Interface for AI-Assisted Development";

@@ -3,6 +3,7 @@
 // commands. The whole document is re-serialised with sorted members.
 
 #include "core/adapters/binding_plan.h"
+#include "core/json_text.h"
 
 #include <array>
 #include <nlohmann/json.hpp>
@@ -31,37 +32,11 @@ constexpr std::string_view kSchemaAddress =
     "https://www.schemastore.org/claude-code-keybindings.json";
 constexpr std::string_view kDocsAddress = "https://code.claude.com/docs/en/keybindings";
 
-// Real key binding files nest four levels deep. Pretty printing indents every
-// level, so a small hostile file nested a hundred thousand levels deep would
-// serialise to gigabytes; such a file is refused as not valid here.
-constexpr int kMaxNesting = 512;
-
-bool nested_too_deeply(std::string_view text) {
-    int depth = 0;
-    bool in_string = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (in_string) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxNesting)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 Result<ClaudeJson> parse_json(std::string_view text, std::string_view error_prefix) {
-    if (nested_too_deeply(text))
+    // Pretty printing indents every level: a deep file would print to gigabytes.
+    if (json_nested_too_deeply(text))
         return fail(std::string(error_prefix) + "nesting deeper than " +
-                    std::to_string(kMaxNesting) + " levels");
+                    std::to_string(kMaxJsonNesting) + " levels");
     try {
         return ClaudeJson::parse(text);
     } catch (const ClaudeJson::exception& error) {

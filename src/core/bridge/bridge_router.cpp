@@ -2,6 +2,7 @@
 
 #include "core/bridge/bridge_permissions.h"
 #include "core/bridge/link_rule.h"
+#include "core/json_text.h"
 
 #include <utility>
 
@@ -14,6 +15,11 @@ struct BridgeRequest {
 };
 
 Result<BridgeRequest> parse_request(std::string_view text) {
+    // A value nested deeper than any page needs would overflow the stack
+    // when the store copies it.
+    if (json_nested_too_deeply(text))
+        return fail("Invalid bridge request: nested deeper than " +
+                    std::to_string(kMaxJsonNesting) + " levels");
     Json request = Json::parse(text, nullptr, false);
     if (request.is_discarded() || !request.is_object())
         return fail("Invalid bridge request: not a JSON object");
@@ -32,7 +38,7 @@ Result<Json> command_result(const CommandOutcome& outcome) {
     if (outcome.kind == CommandOutcome::Kind::Ok)
         return outcome.value;
     return fail(outcome.value.is_string() ? outcome.value.get<std::string>()
-                                          : outcome.value.dump());
+                                          : json_text(outcome.value));
 }
 
 Result<std::string> string_argument(const Json& arguments, std::string_view operation,
@@ -163,7 +169,7 @@ void BridgeRouter::run_shell(std::string_view operation, const Json& arguments,
         if (!link)
             return answer(fail(link.error()));
         if (!is_openable_link(*link))
-            return answer(fail("Not allowed: the link " + Json(*link).dump() +
+            return answer(fail("Not allowed: the link " + json_text(*link) +
                                " is not an http(s)://, mailto: or tel: link"));
         auto opened = services_.open_link(*link);
         return answer(opened ? Result<Json>(Json(nullptr)) : fail(opened.error()));

@@ -100,6 +100,10 @@ void EngineTick::tick(MonotonicTime now) {
     const Layer layer = current[kLayerShift] ? Layer::Command : Layer::Base;
     const bool active = settings.enabled && snapshot.connected;
 
+    // A key left down by a failed release would stay stuck in the focused
+    // window: a profile change or an inactive tick lets go of every held key.
+    if (previous_profile_ != settings.active_profile || !active)
+        keyboard_.release_all();
     if (previous_profile_ != settings.active_profile) {
         repeat_at_.fill(std::nullopt);
         if (active) {
@@ -125,6 +129,7 @@ void EngineTick::tick(MonotonicTime now) {
     publish(snapshot, layer_active, progress);
     previous_inputs_ = current;
     previous_profile_ = settings.active_profile;
+    controller_seen_ = snapshot.connected;
 }
 
 void EngineTick::fire_inputs(const Inputs& current, Layer layer, const EngineSettings& settings,

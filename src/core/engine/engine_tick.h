@@ -8,9 +8,9 @@
 //     -> action-event ring -> published controller-state record
 //
 // plus right-stick scrolling. No threads, no sleeps: the caller sleeps
-// kTickSleep between ticks and passes a monotonic `now`.
+// sleep_after_tick() between ticks and passes a monotonic `now`.
 //     EngineTick engine(library, shared, make_x11_sink, log);
-//     for (;;) { engine.tick(steady_now()); sleep_for(kTickSleep); }
+//     for (;;) { engine.tick(steady_now()); sleep_for(engine.sleep_after_tick()); }
 
 #include "core/engine/action_event_ring.h"
 #include "core/engine/controller_library.h"
@@ -31,6 +31,9 @@
 namespace kestrelon {
 
 inline constexpr std::chrono::milliseconds kTickSleep{8};
+// With no controller nothing can fire: the engine ticks rarely, just often
+// enough that a controller plugged in is picked up within 100 ms.
+inline constexpr std::chrono::milliseconds kIdleTickSleep{90};
 inline constexpr std::chrono::milliseconds kInterruptHold{350};
 inline constexpr std::chrono::milliseconds kFirstRepeatDelay{400};
 inline constexpr std::chrono::milliseconds kRepeatInterval{70};
@@ -46,6 +49,11 @@ public:
 
     // Runs one tick at monotonic time `now` and publishes the record.
     void tick(MonotonicTime now);
+
+    // kTickSleep while the last tick saw a controller, else kIdleTickSleep.
+    std::chrono::milliseconds sleep_after_tick() const {
+        return controller_seen_ ? kTickSleep : kIdleTickSleep;
+    }
 
     // Called with every action event as it is appended to the ring.
     void set_action_observer(std::function<void(const ActionEvent&)> observer) {
@@ -95,6 +103,7 @@ private:
     float scroll_accumulator_ = 0.0f;
     ActionEventRing ring_;
     std::optional<PublishedFrom> published_from_;
+    bool controller_seen_ = false;
 };
 
 } // namespace kestrelon

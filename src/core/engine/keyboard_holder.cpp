@@ -36,6 +36,11 @@ Result<Synthesiser*> KeyboardHolder::obtain(MonotonicTime now) {
     return &*synthesiser_;
 }
 
+void KeyboardHolder::release_all() {
+    if (synthesiser_ && !synthesiser_->held_keys().empty())
+        synthesiser_->release_all();
+}
+
 Status KeyboardHolder::send_chord(const KeyChord& chord, MonotonicTime now) {
     Synthesiser* synthesiser = TRY(obtain(now));
     std::optional<std::string> error;

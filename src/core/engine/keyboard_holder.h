@@ -45,6 +45,10 @@ public:
     // are "Controller scrolling failed: <text>" or the unavailable text.
     Status scroll(std::int32_t steps, MonotonicTime now);
 
+    // Releases every key the synthesiser still holds (one whose release
+    // failed); nothing when it holds none or does not exist.
+    void release_all();
+
     bool has_synthesiser() const { return synthesiser_.has_value(); }
 
 private:

@@ -1,5 +1,7 @@
 #include "core/settings/settings_store.h"
 
+#include "core/json_text.h"
+
 namespace kestrelon {
 
 SettingsStore::SettingsStore(std::filesystem::path path, std::shared_ptr<SettingsFileIo> io,
@@ -15,7 +17,9 @@ SettingsStore::~SettingsStore() {
 
 Json SettingsStore::load() const {
     std::optional<std::string> text = io_->read(path_);
-    if (!text)
+    // Too deep counts as unreadable: copying or saving such a value would
+    // recurse once per level and overflow the stack.
+    if (!text || json_nested_too_deeply(*text))
         return Json::object();
     Json parsed = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (!parsed.is_object())
@@ -135,7 +139,7 @@ Status SettingsStore::write_snapshot(bool only_if_changed) {
         if (only_if_changed && generation_ == saved_generation_)
             return {};
         generation = generation_;
-        text = data_.dump(2, ' ', false, Json::error_handler_t::replace);
+        text = json_text(data_, 2);
     }
     text += '\n';
     TRY(io_->write_atomically(path_, text));

@@ -1,6 +1,7 @@
 #include "platform/gtk/script_bridge.h"
 
 #include "core/bridge/trusted_page.h"
+#include "core/json_text.h"
 #include "platform/gtk/gobject_ptr.h"
 
 namespace kestrelon {
@@ -13,7 +14,7 @@ constexpr const char* kHandlerName = "kestrelon";
 std::string start_of_document_script(const Json& os_facts) {
     return "(function(){if(window.__KESTRELON__)return;var listeners=new Map();"
            "Object.defineProperty(window,'__KESTRELON__',{value:Object.freeze({os:Object.freeze(" +
-           os_facts.dump() +
+           json_text(os_facts) +
            "),listeners:listeners,emit:function(event,payload){var handlers=listeners.get(event);"
            "if(!handlers)return;Array.from(handlers).forEach(function(h){try{h(payload);}"
            "catch(e){console.error(e);}});}})});})();";
@@ -63,7 +64,7 @@ gboolean ScriptBridge::on_message(WebKitUserContentManager*, JSCValue* message,
     webkit_script_message_reply_ref(reply);
     auto* context = static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message)));
     BridgeAnswer answer([reply, context](const Result<Json>& outcome) {
-        std::string text = reply_json(outcome).dump();
+        std::string text = json_text(reply_json(outcome));
         GObjectPtr<JSCValue> value(jsc_value_new_from_json(context, text.c_str()));
         webkit_script_message_reply_return_value(reply, value.get());
         webkit_script_message_reply_unref(reply);
@@ -83,8 +84,8 @@ gboolean ScriptBridge::on_message(WebKitUserContentManager*, JSCValue* message,
 }
 
 void ScriptBridge::emit(std::string_view event, const Json& payload) {
-    std::string script = "window.__KESTRELON__&&window.__KESTRELON__.emit(" + Json(event).dump() +
-                         "," + payload.dump() + ");";
+    std::string script = "window.__KESTRELON__&&window.__KESTRELON__.emit(" +
+                         json_text(Json(event)) + "," + json_text(payload) + ");";
     webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
 }

@@ -1,8 +1,9 @@
 #include "platform/posix/posix_settings_file_io.h"
 
+#include "platform/posix/posix_file.h"
+#include "platform/posix/temporary_name.h"
+
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,104 +11,88 @@
 namespace kestrelon {
 namespace {
 
-std::string describe(std::string_view what, const std::filesystem::path& path, int error) {
-    return std::string(what) + " " + path.string() + ": " + std::strerror(error);
+// Linux gives up on a path after 40 links; so does the settings file.
+constexpr int kMaxLinkHops = 40;
+
+std::string describe(std::string_view what, const std::filesystem::path& path,
+                     std::string_view reason) {
+    return std::string(what) + " " + path.string() + ": " + std::string(reason);
 }
 
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
+// The file a save replaces: the path itself, or, when it is a symbolic link
+// (a settings file kept in a dotfiles repository), the file it finally points
+// at, which may not exist yet.
+Result<std::filesystem::path> resolve_links(std::filesystem::path path) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(path, error);
+        if (error || !std::filesystem::is_symlink(status))
+            return path;
+        const auto target = std::filesystem::read_symlink(path, error);
+        if (error)
+            return fail(describe("Could not follow", path, error.message()));
+        path = target.is_absolute() ? target : path.parent_path() / target;
     }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now, reporting the error a delayed write may surface at close.
-    int close() {
-        int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
-
-Status write_all(int fd, std::string_view bytes, const std::filesystem::path& path) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(describe("Could not write", path, errno));
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
+    return fail(describe("Could not follow", path, system_error(ELOOP)));
 }
 
-Status ensure_directory(const std::filesystem::path& directory) {
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    if (error)
-        return fail("Could not create " + directory.string() + ": " + error.message());
-    return {};
+std::string describe(const ReplaceFailure& failure, const std::filesystem::path& target,
+                     const std::filesystem::path& directory) {
+    using Step = ReplaceFailure::Step;
+    switch (failure.step) {
+    case Step::CreateTemporary:
+        return describe("Could not create a temporary file in", directory, failure.message);
+    case Step::Write:
+        return describe("Could not write a temporary file in", directory, failure.message);
+    case Step::Sync:
+    case Step::Close:
+        return describe("Could not flush a temporary file in", directory, failure.message);
+    case Step::SetMode:
+        return describe("Could not keep the permissions of", target, failure.message);
+    case Step::Rename:
+        break;
+    }
+    return describe("Could not replace", target, failure.message);
 }
 
-void sync_directory(const std::filesystem::path& directory) {
-    // Best effort: some file systems refuse fsync on a directory.
-    FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        ::fsync(fd.get());
+// "." + the file name + "." + six random characters, beside the target.
+auto temporary_name_for(const std::filesystem::path& target) {
+    return [base = "." + target.filename().string() + "."](int) {
+        return base + random_temporary_name().substr(4);
+    };
 }
 
 } // namespace
 
 std::optional<std::string> PosixSettingsFileIo::read(const std::filesystem::path& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
+    // Anything but a regular file (a FIFO would block the start-up forever)
+    // reads as unreadable, which the store treats as an empty settings object.
+    auto bytes = read_regular_file(path, FollowLinks::Yes);
+    if (!bytes)
         return std::nullopt;
-    std::string content;
-    char buffer[8192];
-    for (;;) {
-        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (got == 0)
-            return content;
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
+    return std::move(*bytes);
 }
 
 Status PosixSettingsFileIo::write_atomically(const std::filesystem::path& path,
                                              std::string_view bytes) {
-    const std::filesystem::path directory = path.parent_path();
-    TRY(ensure_directory(directory));
-    std::string temporary = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
-    FileDescriptor fd(::mkstemp(temporary.data()));
-    if (fd.get() < 0)
-        return fail(describe("Could not create a temporary file in", directory, errno));
-    auto discard = [&](std::string error) {
-        ::unlink(temporary.c_str());
-        return fail(std::move(error));
-    };
-    // mkstemp creates the file 0600; a settings file is ordinary user data.
-    ::fchmod(fd.get(), 0644);
-    if (Status written = write_all(fd.get(), bytes, temporary); !written)
-        return discard(written.error());
-    if (::fsync(fd.get()) != 0)
-        return discard(describe("Could not flush", temporary, errno));
-    if (fd.close() != 0)
-        return discard(describe("Could not close", temporary, errno));
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
-        return discard(describe("Could not replace", path, errno));
-    sync_directory(directory);
+    const std::filesystem::path target = TRY(resolve_links(path));
+    std::error_code error;
+    const std::filesystem::path directory = std::filesystem::absolute(target, error).parent_path();
+    if (error)
+        return fail(describe("Could not resolve", target, error.message()));
+    std::filesystem::create_directories(directory, error);
+    if (error)
+        return fail(describe("Could not create", directory, error.message()));
+
+    // An existing file keeps its permissions (a 0600 file stays private); a
+    // new one gets 0666 less the umask, as any program's new file does.
+    ReplaceOptions options{
+        .temporary_name = temporary_name_for(target), .mode = std::nullopt, .create_mode = 0666};
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        options.mode = info.st_mode & 07777;
+    if (auto replaced = replace_atomically(target, directory, bytes, options); !replaced)
+        return fail(describe(replaced.error(), target, directory));
     return {};
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The settings store's file access on POSIX: whole-file reads and atomic
-// replacement (temporary file beside the target, write, fsync, rename, then
-// fsync of the directory so the rename itself survives a crash).
+// The settings store's file access on POSIX, over the shared file layer
+// (posix_file.h): only regular files are read, and a save replaces the file
+// atomically, keeping its mode, through a symbolic link to the file it names.
 
 #include "core/settings/settings_file_io.h"
 

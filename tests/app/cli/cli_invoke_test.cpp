@@ -1,3 +1,4 @@
+#include "core/version.h"
 #include "tests/app/backend/temporary_environment.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,17 @@ TEST(CliInvoke, ExitStatusAndOutput) {
          R"("app_id":"unknown"})"
          "\n",
          0},
+        {"version", {"--version"}, "kestrelon-cli " + std::string(kVersion) + "\n", 0},
+        {"verb not UTF-8: U+FFFD in the JSON string",
+         {"\xff"},
+         "\"Unknown verb: \xEF\xBF\xBD\"\n",
+         2},
+        {"profile id not UTF-8",
+         {"bindings", "cl\xff"
+                      "aude"},
+         "\"Unknown profile id: cl\xEF\xBF\xBD"
+         "aude\"\n",
+         2},
         {"unknown option",
          {"window-context", "--pid", "1"},
          "\"Usage: kestrelon-cli window-context [--exe NAME] [--title TITLE]\"\n",

@@ -50,7 +50,7 @@ fs::path golden_dir() {
 }
 
 fs::path corpus_dir(const char* kind) {
-    return fs::path(KESTRELON_SHARED_DIR) / "conformance/toml-test" / kind;
+    return fs::path(KESTRELON_SOURCE_DIR) / "tests/data/conformance/toml-test" / kind;
 }
 
 TEST(CodexBindings, PlansTheEdgeCases) {

@@ -146,6 +146,10 @@ TEST_F(BridgeRouterTest, MalformedRequestsAreRefusedBeforeAnythingRuns) {
         {"cmd not a string", R"({"cmd":7})", "Invalid bridge request: \"cmd\" must be a string"},
         {"args not an object", R"({"cmd":"get_engine_state","args":[1]})",
          "Invalid bridge request: \"args\" must be an object"},
+        {"a store value 50,000 levels deep",
+         R"({"cmd":"plugin:store|set","args":{"key":"k","value":)" + std::string(50'000, '[') +
+             std::string(50'000, ']') + "}}",
+         "Invalid bridge request: nested deeper than 512 levels"},
     };
     for (const Case& c : kCases) {
         auto answer = send(c.input);

@@ -406,3 +406,21 @@ TEST_F(EngineTickTest, LosingTheControllerPublishesDefaultsAndKeepsEvents) {
 
 } // namespace
 } // namespace kestrelon
+
+namespace kestrelon {
+namespace {
+
+TEST_F(EngineTickTest, TicksSlowlyOnlyWhileNoControllerIsConnected) {
+    ticks(1);
+    EXPECT_EQ(engine.sleep_after_tick(), kTickSleep);
+    pads.disconnect(0);
+    ticks(1);
+    EXPECT_EQ(engine.sleep_after_tick(), kIdleTickSleep);
+    EXPECT_LE(kIdleTickSleep, 100ms) << "a controller plugged in is picked up within 100 ms";
+    pads.connect(1, "Second Pad");
+    ticks(1);
+    EXPECT_EQ(engine.sleep_after_tick(), kTickSleep);
+}
+
+} // namespace
+} // namespace kestrelon

@@ -1,3 +1,4 @@
+#include "core/json_text.h"
 #include "core/settings/settings_location.h"
 #include "core/settings/settings_registry.h"
 #include "core/settings/terminal_variant_setting.h"
@@ -56,6 +57,24 @@ TEST_F(SettingsStoreTest, UnreadableOrNonObjectFilesGiveAnEmptyStore) {
         EXPECT_FALSE(store->get("terminalVariant")) << c.desc;
         EXPECT_TRUE(log.error_lines.empty()) << c.desc;
     }
+}
+
+// Copying or printing a value recurses once per level: a 100 KB file nested
+// 50,000 levels deep would overflow the stack at the next save.
+TEST_F(SettingsStoreTest, OverDeepFileIsUnreadableAndTheNextSaveReplacesIt) {
+    constexpr int kLevels = 50'000;
+    io->files[kFile] = "{\"deep\": " + std::string(kLevels, '[') + std::string(kLevels, ']') + "}";
+    auto registry = make_registry();
+    auto store = open(*registry);
+    EXPECT_EQ(store->length(), 0u);
+    store->set("terminalVariant", "zsh");
+    ASSERT_TRUE(store->save());
+    EXPECT_EQ(file_content(), Json({{"terminalVariant", "zsh"}}));
+
+    io->files[kFile] = "{\"fine\": " + std::string(kMaxJsonNesting - 1, '[') +
+                       std::string(kMaxJsonNesting - 1, ']') + "}";
+    store->reload();
+    EXPECT_TRUE(store->has("fine")) << "512 levels still load";
 }
 
 TEST_F(SettingsStoreTest, OpenersShareOneInstance) {

@@ -151,8 +151,8 @@ TEST(JsoncParser, ConformanceCorpus) {
         {"n_single_space.json", "no root value"},
         {"n_structure_no_data.json", "no root value"},
     };
-    const std::filesystem::path corpus =
-        std::filesystem::path(KESTRELON_SHARED_DIR) / "conformance/json-test-suite/test_parsing";
+    const std::filesystem::path corpus = std::filesystem::path(KESTRELON_SOURCE_DIR) /
+                                         "tests/data/conformance/json-test-suite/test_parsing";
     ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
     std::size_t valid_files = 0;
     std::set<std::string> accepted;

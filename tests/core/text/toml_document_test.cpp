@@ -24,7 +24,8 @@ std::string read_bytes(const fs::path& path) {
 
 std::vector<fs::path> corpus_files(const char* kind) {
     std::vector<fs::path> files;
-    const fs::path root = fs::path(KESTRELON_SHARED_DIR) / "conformance/toml-test" / kind;
+    const fs::path root =
+        fs::path(KESTRELON_SOURCE_DIR) / "tests/data/conformance/toml-test" / kind;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.path().extension() == ".toml")
             files.push_back(entry.path());

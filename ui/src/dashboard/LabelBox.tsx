@@ -80,13 +80,13 @@ function Label({ entry, place, lit, colours }: Props) {
             {entry.primary}
           </span>
           {entry.modifier && (
-            <span className="kd-label-chip shrink-0 rounded bg-secondary/20 px-1 text-[9px] leading-3.5 font-semibold text-secondary uppercase">
+            <span className="kd-label-modifier shrink-0 rounded bg-secondary/20 px-1 text-[9px] leading-3.5 font-semibold text-secondary uppercase">
               {entry.modifier}
             </span>
           )}
           {!entry.available && (
             <span
-              className="kd-label-chip shrink-0 rounded px-1 text-[9px] leading-3.5 font-semibold"
+              className="kd-label-na shrink-0 rounded px-1 text-[9px] leading-3.5 font-semibold"
               style={{ background: "rgba(251,191,36,0.18)", color: AMBER_TEXT }}
             >
               N/A
@@ -95,7 +95,7 @@ function Label({ entry, place, lit, colours }: Props) {
           {entry.id === "R2" && (
             <Mic
               size={12}
-              className={`kd-label-chip shrink-0 ${lit ? "kd-pulse" : ""}`}
+              className={`kd-label-mic shrink-0 ${lit ? "kd-pulse" : ""}`}
               style={{ color: lit ? colours.accent : "rgba(255,255,255,0.6)" }}
               aria-hidden="true"
             />

@@ -27,8 +27,8 @@ TEST(MappingEngineConcurrency, CommandsReadAndSetWhileTheEngineTicks) {
     auto recording = std::make_shared<InputRecording>();
     MappingEngineOptions options;
     options.sink_factory = recording_input_sink_factory(recording);
-    auto engine = start_mapping_engine(shared, std::make_shared<test_support::RecordingLogSink>(),
-                                       options);
+    auto engine =
+        start_mapping_engine(shared, std::make_shared<test_support::RecordingLogSink>(), options);
     ASSERT_TRUE(engine.has_value()) << engine.error();
 
     std::atomic<bool> done = false;

@@ -104,6 +104,11 @@ def run_checks(driver, data_home):
     on_disk = json.load(open(path)) if os.path.exists(path) else None
     # The page writes its AI settings at first start (with a fresh device id).
     ai = (on_disk or {}).pop("aiSettings", {})
+    # ... and the two enhancement services' base addresses, at their defaults.
+    addresses = {key: (on_disk or {}).pop(key, None) for key in ("geminiApiBaseUrl", "enhancementServiceBaseUrl")}
+    check("the page stored the service addresses",
+          addresses == {"geminiApiBaseUrl": "https://generativelanguage.googleapis.com",
+                        "enhancementServiceBaseUrl": "https://kestrelon.dev"}, addresses)
     check("the page stored its AI settings without a key",
           ai.get("userApiKey") == "" and ai.get("deviceId", "").startswith("kestrelon_"), ai)
     check("the settings file holds both sides' keys",

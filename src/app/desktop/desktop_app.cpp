@@ -9,6 +9,7 @@
 #include "app/desktop/window_queries.h"
 #include "core/bridge/bridge_permissions.h"
 #include "core/bridge/bridge_router.h"
+#include "core/bridge/page_policy.h"
 #include "core/bridge/support_frame.h"
 #include "core/log_sink.h"
 #include "core/settings/settings_registry.h"
@@ -307,7 +308,12 @@ int run_desktop_app(int argc, char** argv) {
     }
 
     WebKitWebContext* web_context = make_web_context();
-    register_app_scheme(web_context, embedded_ui_assets());
+    register_app_scheme(web_context, embedded_ui_assets(), [&backend = **backend] {
+        auto store = backend.settings_registry().open(kSettingsFileName);
+        return content_security_policy([&store](std::string_view key) -> std::optional<Json> {
+            return store ? (*store)->get(key) : std::nullopt;
+        });
+    });
     std::vector<std::uint8_t> icon = inflate_icon();
     auto support_origin = support_origin_reader(**backend);
     auto window = MainWindow::create(web_context, MainWindowSettings{

@@ -14,14 +14,21 @@ namespace {
 
 struct SchemeAssets {
     std::span<const EmbeddedAsset> assets;
+    PagePolicy page_policy;
 };
 
+// `policy` is the document's content-security policy, empty for other files.
 void finish_with_bytes(WebKitURISchemeRequest* request, int status, std::string_view content_type,
-                       GBytes* bytes) {
+                       GBytes* bytes, const std::string& policy = {}) {
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     GObjectPtr<WebKitURISchemeResponse> response(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
+    if (!policy.empty()) {
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+        webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes ownership
+    }
     std::string type(content_type);
     if (type.starts_with("text/") || type == "application/json")
         type += "; charset=utf-8";
@@ -53,7 +60,10 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer user_data) {
     GBytes* body = g_bytes_new_with_free_func(
         owned->data(), owned->size(),
         [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, owned);
-    finish_with_bytes(request, 200, mime_type_for(asset->path), body);
+    std::string_view type = mime_type_for(asset->path);
+    std::string policy =
+        type == "text/html" && scheme->page_policy ? scheme->page_policy() : std::string();
+    finish_with_bytes(request, 200, type, body, policy);
     g_bytes_unref(body);
 }
 
@@ -69,9 +79,10 @@ Result<std::vector<std::uint8_t>> inflate_embedded(const EmbeddedAsset& asset) {
     return bytes;
 }
 
-void register_app_scheme(WebKitWebContext* context, std::span<const EmbeddedAsset> assets) {
+void register_app_scheme(WebKitWebContext* context, std::span<const EmbeddedAsset> assets,
+                         PagePolicy page_policy) {
     std::string scheme(kAppScheme);
-    auto* data = new SchemeAssets{assets};
+    auto* data = new SchemeAssets{assets, std::move(page_policy)};
     webkit_web_context_register_uri_scheme(
         context, scheme.c_str(), serve_asset, data,
         [](gpointer user_data) { delete static_cast<SchemeAssets*>(user_data); });

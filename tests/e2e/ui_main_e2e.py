@@ -18,6 +18,7 @@ import sys
 import tempfile
 import time
 
+from harness import KeyWindow
 from webdriver_client import ThrowawayDesktop, wait_for
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -80,7 +81,17 @@ class App:
         return self.js("const e = document.querySelector(arguments[0]); return e && e.textContent;", selector)
 
     def click(self, selector):
-        self.driver.click(self.driver.find_css(selector))
+        try:
+            self.driver.click(self.driver.find_css(selector))
+        except Exception:
+            # Name what covers the element: that is what a failure needs to say.
+            cover = self.js("""const e = document.querySelector(arguments[0]);
+                if (!e) return 'no element';
+                const r = e.getBoundingClientRect();
+                const top = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+                return top ? top.outerHTML.slice(0, 300) : 'nothing';""", selector)
+            print(f"clicking {selector} failed; on top of it: {cover}")
+            raise
 
     def wait_attr(self, selector, name, value, timeout=5):
         return wait_for(f"{selector} {name}={value}", lambda: self.attr(selector, name) == value, timeout)
@@ -144,6 +155,16 @@ setTimeout(() => {
 """, int(seconds * 1000))
 
 
+def skip_setup_wizard(app):
+    """Without a controller the setup wizard covers the window; "Skip setup"
+    keeps it closed until the next start, so the checks below can click."""
+    app.js("""const skip = [...document.querySelectorAll('[data-testid=setup-wizard] button')]
+                .find((b) => b.textContent.trim() === 'Skip setup');
+              if (skip) skip.click();""")
+    wait_for("the setup wizard to close",
+             lambda: app.js("return document.querySelector('[data-testid=setup-wizard]') === null"))
+
+
 def check_profiles_and_screenshots(app):
     for profile in PROFILES:
         app.pick_profile(profile)
@@ -162,6 +183,9 @@ def check_profiles_and_screenshots(app):
 
 def check_live_dashboard(app):
     app.pick_profile("claude")
+    # The engine types into the focused window, here the app itself: south's
+    # Return would press whatever button holds the focus (the profile picker).
+    app.js("document.activeElement && document.activeElement.blur()")
     app.cli("pad", "connect")
     wait_for("the status bar to name the pad",
              lambda: app.text("[data-testid=status-controller]") == "Kestrelon Automation Pad")
@@ -207,10 +231,7 @@ def check_live_dashboard(app):
 def check_pause_sends_nothing(app):
     """Mapping paused: a press reaches no window; resumed: it does."""
     app.pick_profile("claude")
-    xev = subprocess.Popen(["xev", "-geometry", "240x160+520+320", "-event", "keyboard"], env=app.desktop.env,
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    try:
-        time.sleep(1.0)  # mapped above the app, under the pointer at the screen's centre
+    with KeyWindow(app.desktop.env) as window:
         app.click("[data-testid=mapping-switch]")
         wait_for("the engine paused", lambda: app.engine()["enabled"] is False)
         check("the switch reads paused", app.text("[data-testid=mapping-switch]") == "Mapping paused")
@@ -223,11 +244,7 @@ def check_pause_sends_nothing(app):
         app.pad(east=1)  # "Correct": Backspace
         time.sleep(0.2)
         app.pad(east=0)
-        time.sleep(0.5)
-    finally:
-        xev.terminate()
-        output = xev.communicate(timeout=10)[0]
-    keys = re.findall(r"KeyPress event.*?keysym 0x[0-9a-f]+, (\w+)\)", output, re.S)
+        keys = window.wait_for_keys(["BackSpace"])
     check("a paused engine sends nothing and a resumed one sends the press", keys == ["BackSpace"], keys)
 
 
@@ -294,6 +311,7 @@ def main():
                 changes = idle_changes(app)
                 check("an idle window without a controller changes nothing", changes == {"mutations": 0, "animations": 0},
                       changes)
+                skip_setup_wizard(app)
                 check_profiles_and_screenshots(app)
                 check_adapter_install(app, desktop.env["HOME"])
                 check_terminal_shell(app)

@@ -6,6 +6,8 @@ namespace kestrelon {
 namespace {
 
 template <typename... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+// clang before 17 does not deduce an aggregate's template arguments by itself.
+template <typename... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 } // namespace
 

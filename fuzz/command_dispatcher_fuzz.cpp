@@ -38,6 +38,7 @@ public:
     Result<FinishedProcess> run_to_completion(const ProcessRequest&) override {
         return fail("process launching is disabled while fuzzing");
     }
+    std::optional<ExecutableFile> locate(const ProcessRequest&) override { return std::nullopt; }
 };
 
 class ScriptedWindow final : public WindowContextSource {

@@ -17,7 +17,7 @@
 namespace kestrelon {
 
 // The entry's text for the given executable; the path is quoted as the
-// desktop-entry specification asks for arguments with special characters.
+// desktop-entry format asks for arguments with special characters.
 std::string autostart_entry_text(std::string_view executable);
 
 class AutostartEntry {

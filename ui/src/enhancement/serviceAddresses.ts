@@ -7,6 +7,8 @@
 //   const addresses = await loadServiceAddresses(store);
 //   addresses.geminiApiBaseUrl; // "https://generativelanguage.googleapis.com"
 
+import { isWebAddress, MAKER_SITE, type AddressStore } from "@/lib/webAddress";
+
 export interface ServiceAddresses {
   geminiApiBaseUrl: string;
   enhancementServiceBaseUrl: string;
@@ -14,25 +16,12 @@ export interface ServiceAddresses {
 
 export const DEFAULT_SERVICE_ADDRESSES: ServiceAddresses = Object.freeze({
   geminiApiBaseUrl: "https://generativelanguage.googleapis.com",
-  enhancementServiceBaseUrl: "https://kestrelon.dev",
+  enhancementServiceBaseUrl: MAKER_SITE,
 });
 
 const KEYS = Object.keys(DEFAULT_SERVICE_ADDRESSES) as (keyof ServiceAddresses)[];
 
-function isWebAddress(text: string): boolean {
-  try {
-    const url = new URL(text);
-    return (url.protocol === "https:" || url.protocol === "http:") && url.hostname !== "";
-  } catch {
-    return false;
-  }
-}
-
-export interface AddressStore {
-  get<T>(key: string): Promise<T | undefined>;
-  set(key: string, value: unknown): Promise<void>;
-  save(): Promise<void>;
-}
+export type { AddressStore };
 
 export async function loadServiceAddresses(store: AddressStore | null): Promise<ServiceAddresses> {
   const addresses = { ...DEFAULT_SERVICE_ADDRESSES };

@@ -7,6 +7,8 @@
 //   const addresses = await loadOutsideAddresses(store);
 //   supportPageUrl(addresses.supportBaseUrl); // "https://kestrelon.dev/support/kestrelon?locale=en"
 
+import { isWebAddress, MAKER_SITE, type AddressStore } from "@/lib/webAddress";
+
 export const OUTSIDE_ADDRESSES_KEY = "supportSettings";
 
 export interface OutsideAddresses {
@@ -23,7 +25,7 @@ export interface OutsideAddresses {
 }
 
 export const DEFAULT_OUTSIDE_ADDRESSES: OutsideAddresses = Object.freeze({
-  supportBaseUrl: "https://kestrelon.dev",
+  supportBaseUrl: MAKER_SITE,
   supportContact: "mailto:support@kestrelon.dev",
   issueTrackerUrl: "https://github.com/kestrelon/kestrelon/issues",
   eightBitDoGuideUrl: "https://support.8bitdo.com/",
@@ -31,15 +33,6 @@ export const DEFAULT_OUTSIDE_ADDRESSES: OutsideAddresses = Object.freeze({
 });
 
 const FIELDS = Object.keys(DEFAULT_OUTSIDE_ADDRESSES) as (keyof OutsideAddresses)[];
-
-function isWebAddress(text: string): boolean {
-  try {
-    const url = new URL(text);
-    return (url.protocol === "https:" || url.protocol === "http:") && url.hostname !== "";
-  } catch {
-    return false;
-  }
-}
 
 function isContact(text: string): boolean {
   return isWebAddress(text) || /^mailto:\S+@\S+$/.test(text);
@@ -58,11 +51,7 @@ export function readOutsideAddresses(stored: unknown): OutsideAddresses {
   return result;
 }
 
-export interface AddressStore {
-  get<T>(key: string): Promise<T | undefined>;
-  set(key: string, value: unknown): Promise<void>;
-  save(): Promise<void>;
-}
+export type { AddressStore };
 
 // Reads the addresses; writes the complete record back when the stored one
 // differs, so that the shell sees the same support address as the page. A

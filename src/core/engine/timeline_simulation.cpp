@@ -2,6 +2,7 @@
 
 #include "core/engine/engine_shared.h"
 #include "core/engine/engine_tick.h"
+#include "core/engine/library_layout.h"
 #include "core/engine/scripted_controller_library.h"
 #include "core/input/recording_input_sink.h"
 #include "core/log_sink.h"
@@ -144,60 +145,6 @@ Result<TimelineStep> step(const Json& value, const std::string& path) {
             return fail(at(path, "unknown member \"" + key + "\""));
     }
     return parsed;
-}
-
-// The d-pad and face buttons map one to one onto the library's layout; the
-// trigger axes are the library's trigger axes.
-GamepadButton library_button(ControllerButton button) {
-    switch (button) {
-    case ControllerButton::South:
-        return GamepadButton::South;
-    case ControllerButton::East:
-        return GamepadButton::East;
-    case ControllerButton::North:
-        return GamepadButton::North;
-    case ControllerButton::West:
-        return GamepadButton::West;
-    case ControllerButton::LeftShoulder:
-        return GamepadButton::LeftShoulder;
-    case ControllerButton::RightShoulder:
-        return GamepadButton::RightShoulder;
-    case ControllerButton::LeftStick:
-        return GamepadButton::LeftStick;
-    case ControllerButton::RightStick:
-        return GamepadButton::RightStick;
-    case ControllerButton::Select:
-        return GamepadButton::Select;
-    case ControllerButton::Start:
-        return GamepadButton::Start;
-    case ControllerButton::DpadUp:
-        return GamepadButton::DpadUp;
-    case ControllerButton::DpadDown:
-        return GamepadButton::DpadDown;
-    case ControllerButton::DpadLeft:
-        return GamepadButton::DpadLeft;
-    case ControllerButton::DpadRight:
-        return GamepadButton::DpadRight;
-    }
-    return GamepadButton::Unknown;
-}
-
-GamepadAxis library_axis(ControllerAxis axis) {
-    switch (axis) {
-    case ControllerAxis::LeftX:
-        return GamepadAxis::LeftX;
-    case ControllerAxis::LeftY:
-        return GamepadAxis::LeftY;
-    case ControllerAxis::RightX:
-        return GamepadAxis::RightX;
-    case ControllerAxis::RightY:
-        return GamepadAxis::RightY;
-    case ControllerAxis::LeftTrigger:
-        return GamepadAxis::LeftTrigger;
-    case ControllerAxis::RightTrigger:
-        return GamepadAxis::RightTrigger;
-    }
-    return GamepadAxis::LeftX;
 }
 
 // Emits log lines as they are written, stamped with the current tick time.

@@ -4,6 +4,7 @@
 #include "core/adapters/tool_adapters.h"
 #include "tests/core/adapters/fake_adapter_services.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -451,6 +452,41 @@ TEST_F(AdapterOperations, VersionTimeoutIsNotNotFound) {
     EXPECT_EQ(tool_adapter_status(Profile::Claude, "/home/u", context()).message,
               "CLI found at claude, but it did not answer --version within 10 seconds. Native "
               "mappings remain available; optimized installation is disabled.");
+}
+
+// Every operation asks the tool for its version once, however many checks
+// and status records it makes: without a detection cache nothing else spares
+// a slow tool (Gemini takes seconds) a second run.
+TEST_F(AdapterOperations, EachOperationRunsTheToolOnce) {
+    const auto install_it = [this] {
+        return install();
+    };
+    const auto repair_it = [this] {
+        return repair();
+    };
+    struct Case {
+        const char* desc;
+        std::function<void()> before;
+        std::function<Result<ToolAdapterStatus>()> operation;
+    };
+    const Case cases[] = {
+        {"first install", [] {}, install_it},
+        {"repeated install", [] {}, install_it},
+        {"repair of a drifted file", [this] { add_user_binding(); }, repair_it},
+        {"repair of a deleted file", [this] { files.erase(kConfig); }, repair_it},
+        {"restore", [] {},
+         [this] {
+             return restore();
+         }},
+    };
+    files[kConfig] = kUserFile;
+    for (const Case& c : cases) {
+        c.before();
+        services.launcher->started.clear();
+        auto status = c.operation();
+        ASSERT_TRUE(status) << c.desc << ": " << status.error();
+        EXPECT_EQ(services.launcher->started, std::vector<std::string>{"claude"}) << c.desc;
+    }
 }
 
 } // namespace

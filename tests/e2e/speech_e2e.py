@@ -34,12 +34,17 @@ MAX_WER = 0.6
 # Characters the key window reports by keysym name.
 KEYSYM_TEXT = {"space": " ", "apostrophe": "'", "minus": "-", "period": ".", "comma": ","}
 
-# Records each dictation:message the page receives, with the time it arrived.
+# Records each dictation:message the page receives from now on, with the
+# time it arrived (one listener, however often it is called).
 WATCH_MESSAGES = """
 window.__speechLog = [];
-window.__KESTRELON__.listeners.get('dictation:message') || window.__KESTRELON__.listeners.set('dictation:message', new Set());
-window.__KESTRELON__.listeners.get('dictation:message').add((payload) =>
-  window.__speechLog.push({at: performance.now(), payload: typeof payload === 'string' ? payload : JSON.stringify(payload)}));
+if (!window.__speechWatched) {
+  window.__speechWatched = true;
+  const listeners = window.__KESTRELON__.listeners;
+  if (!listeners.get('dictation:message')) listeners.set('dictation:message', new Set());
+  listeners.get('dictation:message').add((payload) => window.__speechLog.push(
+    {at: performance.now(), payload: typeof payload === 'string' ? payload : JSON.stringify(payload)}));
+}
 """
 
 failures = []
@@ -83,15 +88,19 @@ def dictate_with_r2(app, server, wav, reference):
         final = [m for m in log if '"final"' in m["payload"]]
         check("the capture ends with final, then stopped",
               final and log[-1]["payload"].find('"stopped"') >= 0, log)
+        recognised = json.loads(final[0]["payload"])["text"] if final else ""
         if final:
             print(f"stop to final in the app: {final[0]['at'] - released:.0f} ms "
-                  "(R2's release seen by the page to the final text's arrival)")
+                  "(from the pad's release request to the final text's arrival in the page)")
         wait_for("the text to be typed", lambda: typed_text(window).strip() != "", timeout=20)
-        time.sleep(1.0)  # the rest of the characters
+        deadline = time.monotonic() + 20
+        while typed_text(window).strip() != recognised.strip() and time.monotonic() < deadline:
+            time.sleep(0.1)
         typed = typed_text(window).strip()
+    check("the focused window receives exactly the recognised text", typed == recognised.strip(),
+          (recognised, typed))
     wer = speech_clips.word_error_rate(reference, typed)
-    check(f"the recognised words are typed into the focused window (WER {100 * wer:.0f} %)",
-          wer <= MAX_WER, (reference, typed))
+    check(f"the recognised words are the clip's (WER {100 * wer:.0f} %)", wer <= MAX_WER, (reference, typed))
     check("the capture machine went back to idle",
           text_of(app, "[data-testid=voice-status]") == "Hold R2 to speak",
           text_of(app, "[data-testid=voice-status]"))
@@ -116,7 +125,8 @@ def check_microphone_test(app, server, wav):
     check("the microphone test hears the clip", verdict in ("good", "quiet"), verdict)
     check("the microphone test shows recognised words", heard.startswith("“"), heard)
     time.sleep(0.5)
-    app.driver.screenshot(SCREENSHOT)
+    # WebDriver's own screenshot needs the compositing renderer, which the app turns off.
+    subprocess.run(["import", "-window", "root", SCREENSHOT], env=app.env, check=True, timeout=60)
 
 
 def sidecar_pids(app):

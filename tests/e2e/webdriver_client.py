@@ -2,6 +2,7 @@
 and scripts/measure-startup run the app in: Xvfb on a free display, a
 temporary HOME and XDG folders, and WebKitWebDriver on a free port."""
 
+import base64
 import json
 import os
 import shutil

@@ -101,8 +101,10 @@ def dictate_with_r2(app, server, wav, reference):
             print(f"R2 release to final: {final[0]['at'] - released:.0f} ms "
                   "(from the pad's release request to the final text's arrival in the page)")
             if stop_at is not None:
+                behind = sum(1 for m in log if '"partial"' in m["payload"] and m["at"] > stop_at)
                 print(f"stop to final in the app: {final[0]['at'] - stop_at:.0f} ms "
-                      "(the page's stop_dictation to the final text's arrival in the page)")
+                      "(the page's stop_dictation to the final text's arrival in the page; "
+                      f"{behind} partial texts still arrived after the stop)")
         wait_for("the text to be typed", lambda: typed_text(window).strip() != "", timeout=20)
         deadline = time.monotonic() + 20
         while typed_text(window).strip() != recognised.strip() and time.monotonic() < deadline:

@@ -1,9 +1,12 @@
 #include "core/engine/engine_shared.h"
 
+#include "core/json_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace kestrelon {
 namespace {
@@ -73,6 +76,38 @@ TEST(EngineShared, ReadersSeeWholeRecords) {
     }
     writer.join();
     EXPECT_EQ(shared.read_controller_state().action_sequence, 2000u);
+}
+
+// The published text is the record's JSON, written once per changed record:
+// the listener hears the current text at once and then only real changes.
+TEST(EngineShared, PublishedTextFollowsOnlyChangedRecords) {
+    EngineShared shared;
+    std::vector<std::string> heard;
+    shared.follow_controller_state_text([&](const std::string& text) { heard.push_back(text); });
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], json_text(to_json(ControllerState{})));
+
+    ControllerState pad;
+    pad.connected = true;
+    pad.name = "Pad";
+    pad.buttons = {{"south", true}, {"north", false}};
+    pad.axes = {{"left_x", 0.5f}};
+    const std::shared_ptr<const std::string> before = shared.read_controller_state_text();
+    shared.publish_controller_state(pad);
+    shared.publish_controller_state(pad); // the same record again: nothing new
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1], json_text(to_json(pad)));
+    EXPECT_EQ(*shared.read_controller_state_text(), heard[1]);
+    EXPECT_EQ(*before, heard[0]); // a reader's copy outlives the next record
+
+    const std::shared_ptr<const std::string> shared_text = shared.read_controller_state_text();
+    shared.publish_controller_state(pad);
+    EXPECT_EQ(shared.read_controller_state_text(), shared_text); // the very same text
+
+    pad.buttons["south"] = false;
+    shared.publish_controller_state(pad);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[2], json_text(to_json(pad)));
 }
 
 } // namespace

@@ -392,6 +392,38 @@ TEST_F(EngineTickTest, EventsCarryProfileModeAndLayer) {
     EXPECT_EQ(names_sent(), (std::vector<std::string>{"Alt", "Shift", "Unicode('n')"}));
 }
 
+// In xterm, whose Alt turns letters into 8-bit characters, Claude's
+// Alt+Shift+n goes out as Escape, Shift+n; the foreground window is asked
+// only for bindings with Alt around a character.
+TEST_F(EngineTickTest, AltChordsOfCharactersGetEscapeFirstInXterm) {
+    std::string foreground = "xterm";
+    int asked = 0;
+    engine.set_foreground_executable([&]() -> std::optional<std::string> {
+        ++asked;
+        return foreground;
+    });
+    shared.set_active_profile(Profile::Claude);
+    shared.set_adapter_mode(Profile::Claude, "optimized");
+    layer_shift(true);
+    ticks(1);
+    tap(GamepadButton::South);
+    EXPECT_EQ(names_sent(), (std::vector<std::string>{"Escape", "Shift", "Unicode('n')"}));
+
+    foreground = "lxterminal";
+    key_downs.clear();
+    tap(GamepadButton::South);
+    EXPECT_EQ(names_sent(), (std::vector<std::string>{"Alt", "Shift", "Unicode('n')"}));
+    EXPECT_EQ(asked, 2);
+
+    shared.set_active_profile(Profile::Gemini);
+    shared.set_adapter_mode(Profile::Gemini, "optimized");
+    foreground = "xterm";
+    key_downs.clear();
+    tap(GamepadButton::South);
+    EXPECT_EQ(names_sent(), (std::vector<std::string>{"F13"}));
+    EXPECT_EQ(asked, 2) << "F13 needs no window";
+}
+
 TEST_F(EngineTickTest, LosingTheControllerPublishesDefaultsAndKeepsEvents) {
     tap(GamepadButton::South);
     pads.disconnect(0);

@@ -11,6 +11,9 @@
 #include "core/bridge/bridge_router.h"
 #include "core/bridge/page_policy.h"
 #include "core/bridge/support_frame.h"
+#include "core/dictation/dictation_message.h"
+#include "core/dictation/microphone_test.h"
+#include "core/json_text.h"
 #include "core/log_sink.h"
 #include "core/settings/settings_registry.h"
 #include "core/settings/start_minimized_setting.h"
@@ -21,6 +24,7 @@
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/graphical_display.h"
 #include "platform/gtk/main_window.h"
+#include "platform/gtk/page_events.h"
 #include "platform/gtk/script_bridge.h"
 #include "platform/gtk/sidecar_process.h"
 #include "platform/gtk/tray_icon.h"
@@ -33,10 +37,12 @@
 #include <glib-unix.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -189,6 +195,50 @@ std::string running_executable() {
     return error ? std::string(host::kIdentifier) : path.string();
 }
 
+// A fresh, empty file for the microphone test's recording.
+Result<std::string> recording_file() {
+    std::string name = std::string(g_get_tmp_dir()) + "/kestrelon-microphone-XXXXXX.wav";
+    int fd = ::mkstemps(name.data(), 4);
+    if (fd < 0)
+        return fail(std::string("Could not create a file for the recording: ") +
+                    std::strerror(errno));
+    ::close(fd);
+    return name;
+}
+
+// The file's bytes (none when it cannot be read); the file is removed.
+std::string take_file(const std::string& path) {
+    gchar* contents = nullptr;
+    gsize length = 0;
+    std::string bytes;
+    if (g_file_get_contents(path.c_str(), &contents, &length, nullptr))
+        bytes.assign(contents, length);
+    g_free(contents);
+    ::unlink(path.c_str());
+    return bytes;
+}
+
+// "Test microphone": the sidecar records and recognises a few seconds with
+// the engine the settings choose, without blocking the main loop.
+void test_microphone(Backend& backend, BridgeAnswer answer) {
+    auto sidecar = speech_sidecar_path();
+    if (!sidecar)
+        return answer(fail(sidecar.error()));
+    auto options = backend.speech_options();
+    if (!options)
+        return answer(fail(options.error()));
+    auto recording = recording_file();
+    if (!recording)
+        return answer(fail(recording.error()));
+    run_sidecar(*sidecar, microphone_test_arguments(*options, *recording),
+                [answer, recording = *recording](Result<SidecarOutput> output) {
+                    std::string bytes = take_file(recording);
+                    if (!output)
+                        return answer(fail(output.error()));
+                    answer(microphone_test_result(output->stdout_text, bytes));
+                });
+}
+
 void answer_status(const BridgeAnswer& answer, const Status& status) {
     answer(status ? Result<Json>(Json(nullptr)) : fail(status.error()));
 }
@@ -214,6 +264,9 @@ BridgeServices bridge_services(Backend& backend, MainWindow& window, ScriptBridg
         run_sidecar(*directory + "/" + name, arguments, [answer](Result<SidecarOutput> output) {
             answer(output ? Result<Json>(sidecar_json(*output)) : fail(output.error()));
         });
+    };
+    services.test_microphone = [&backend](BridgeAnswer answer) {
+        test_microphone(backend, std::move(answer));
     };
     services.store_gemini_key = [](const std::string& key, BridgeAnswer answer) {
         store_gemini_key(key, [answer](Status done) { answer_status(answer, done); });
@@ -341,7 +394,15 @@ int run_desktop_app(int argc, char** argv) {
 
     // The start-up step: settings store opened and terminal variant restored
     // (inside Backend::create), then the controller library and the engine thread.
-    auto backend = Backend::create(log);
+    // The speech sidecar's lines reach the page once its bridge exists.
+    auto page_events = std::make_shared<PageEventRelay>();
+    BackendOptions backend_options;
+    backend_options.dictation_events =
+        [send = page_event_sender(page_events, std::string(kDictationEvent))](const Json& message) {
+            // The event's payload is a text holding the message's JSON object.
+            send(Json(json_text(message)));
+        };
+    auto backend = Backend::create(log, std::move(backend_options));
     if (!backend) {
         log.error("Failed to run Kestrelon: " + backend.error());
         return 1;
@@ -402,6 +463,7 @@ int run_desktop_app(int argc, char** argv) {
                             router.handle(message, answer);
                         });
     bridge_pointer = &bridge;
+    page_events->bridge = &bridge;
 
     auto tray = TrayIcon::create(std::string(host::kIdentifier), std::string(host::kProductName),
                                  icon, tray_icon_directory());
@@ -431,6 +493,7 @@ int run_desktop_app(int argc, char** argv) {
     main_window.load(context->page_uri);
     main_window.show(start_minimized_requested(**backend));
     gtk_main();
+    page_events->bridge = nullptr;
     // Stop answering before what the answers use goes away; a file left
     // behind would only be replaced by the next start.
     if (control) {

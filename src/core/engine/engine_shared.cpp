@@ -51,8 +51,8 @@ EngineState EngineShared::set_enabled(bool enabled) {
     return engine_state_of(settings_);
 }
 
-void EngineShared::set_adapter_mode(Profile profile, std::string_view mode_text) {
-    const bool optimized = mode_text == "optimized";
+void EngineShared::set_adapter_mode(Profile profile, AdapterMode mode) {
+    const bool optimized = mode == AdapterMode::Optimized;
     std::lock_guard lock(engine_mutex_);
     settings_.optimized[static_cast<std::size_t>(profile)] = optimized;
 }

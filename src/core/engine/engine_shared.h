@@ -57,8 +57,7 @@ public:
     EngineState set_active_profile(Profile profile);
     EngineState set_terminal_variant(TerminalVariant variant);
     EngineState set_enabled(bool enabled);
-    // The flag becomes exactly (mode_text == "optimized").
-    void set_adapter_mode(Profile profile, std::string_view mode_text);
+    void set_adapter_mode(Profile profile, AdapterMode mode);
     EngineSettings snapshot_settings() const;
 
     ControllerState read_controller_state() const;

@@ -21,29 +21,30 @@ TEST(EngineShared, FreshStateInKeyOrder) {
 
 TEST(EngineShared, AdapterModeFollowsTheActiveProfile) {
     EngineShared shared;
-    shared.set_adapter_mode(Profile::Codex, "optimized");
+    shared.set_adapter_mode(Profile::Codex, AdapterMode::Optimized);
     EXPECT_EQ(shared.read_engine_state().active_adapter_mode, AdapterMode::Native);
     const EngineState codex = shared.set_active_profile(Profile::Codex);
     EXPECT_EQ(codex.active_profile, Profile::Codex);
     EXPECT_EQ(codex.active_adapter_mode, AdapterMode::Optimized);
 }
 
-TEST(EngineShared, OnlyTheExactTextOptimizedSetsTheFlag) {
+TEST(EngineShared, TheLastModeSetDecidesTheFlag) {
     struct Case {
-        const char* text;
+        AdapterMode before;
+        AdapterMode mode;
         bool want;
     };
-    const Case cases[] = {{"optimized", true},
-                          {"Optimized", false},
-                          {" optimized", false},
-                          {"native", false},
-                          {"", false}};
+    const Case cases[] = {{AdapterMode::Native, AdapterMode::Optimized, true},
+                          {AdapterMode::Optimized, AdapterMode::Native, false},
+                          {AdapterMode::Optimized, AdapterMode::Optimized, true},
+                          {AdapterMode::Native, AdapterMode::Native, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(std::string(to_string(c.before)) + " then " + std::string(to_string(c.mode)));
         EngineShared shared;
-        shared.set_adapter_mode(Profile::Claude, "optimized");
-        shared.set_adapter_mode(Profile::Claude, c.text);
+        shared.set_adapter_mode(Profile::Claude, c.before);
+        shared.set_adapter_mode(Profile::Claude, c.mode);
         EXPECT_EQ(shared.snapshot_settings().is_optimized(Profile::Claude), c.want);
+        EXPECT_FALSE(shared.snapshot_settings().is_optimized(Profile::Gemini));
     }
 }
 

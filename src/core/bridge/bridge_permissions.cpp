@@ -133,6 +133,8 @@ constexpr std::array kGrantedOperations = std::to_array<std::string_view>({
     "plugin:autostart|enable",
     "plugin:autostart|disable",
     "plugin:autostart|is_enabled",
+    // "Test microphone": a few seconds recorded and recognised by the backend
+    "plugin:dictation|test_microphone",
     // credential store: the user's Gemini API key
     "plugin:credentials|set_gemini_api_key",
     "plugin:credentials|get_gemini_api_key",

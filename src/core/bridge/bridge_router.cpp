@@ -111,6 +111,8 @@ void BridgeRouter::route(std::string_view operation, const Json& arguments,
         return answer(run_window(operation));
     if (area == "autostart")
         return answer(run_autostart(operation));
+    if (area == "dictation" && name == "test_microphone")
+        return services_.test_microphone(answer);
     answer(not_available(operation));
 }
 

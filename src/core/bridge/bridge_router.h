@@ -3,7 +3,8 @@
 // Routes each request from the page's bridge: one of the seventeen commands
 // (no grant needed), or a shell operation "plugin:<area>|<operation>"
 // checked against the main window's grants and then served by the store,
-// shell, os, event, app, window or credential handlers. Requests arrive on
+// shell, os, event, app, window, autostart, dictation or credential
+// handlers. Requests arrive on
 // the GTK main thread one at a time; a command runs to completion before
 // the next request is read.
 //
@@ -34,6 +35,9 @@ struct BridgeServices {
     // Runs the speech-to-text sidecar; answers {code, signal, stdout, stderr}.
     std::function<void(const std::vector<std::string>& arguments, BridgeAnswer answer)>
         execute_sidecar;
+    // Records a few seconds from the microphone with the chosen speech
+    // engine; answers {text, peak, rms}.
+    std::function<void(BridgeAnswer answer)> test_microphone;
     std::function<void(const std::string& key, BridgeAnswer answer)> store_gemini_key;
     std::function<void(BridgeAnswer answer)> read_gemini_key;
     std::function<void(BridgeAnswer answer)> delete_gemini_key;

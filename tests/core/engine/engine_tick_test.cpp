@@ -37,12 +37,14 @@ protected:
     EngineTickTest() {
         pads.connect(0, "Pad");
         recording->on_event = [this](const InputEvent& event) {
-            const auto* key = std::get_if<KeyboardInput>(&event);
-            if (key && !(key->flags & key_flags::kKeyUp))
-                key_downs.push_back({clock, recorded_key_name(*key)});
-            const auto* mouse = std::get_if<MouseInput>(&event);
-            if (mouse && (mouse->flags & mouse_flags::kWheel))
-                wheels.push_back(mouse->mouse_data);
+            for (const WindowsInput& record : recorded_windows_inputs(event)) {
+                const auto* key = std::get_if<KeyboardInput>(&record);
+                if (key && !(key->flags & key_flags::kKeyUp))
+                    key_downs.push_back({clock, recorded_key_name(*key)});
+                const auto* mouse = std::get_if<MouseInput>(&record);
+                if (mouse && (mouse->flags & mouse_flags::kWheel))
+                    wheels.push_back(mouse->mouse_data);
+            }
         };
     }
 
@@ -379,7 +381,7 @@ TEST_F(EngineTickTest, UnavailableKeyboardIsRetriedAfterTwoSeconds) {
 
 TEST_F(EngineTickTest, EventsCarryProfileModeAndLayer) {
     shared.set_active_profile(Profile::Claude);
-    shared.set_adapter_mode(Profile::Claude, "optimized");
+    shared.set_adapter_mode(Profile::Claude, AdapterMode::Optimized);
     layer_shift(true);
     ticks(1);
     tap(GamepadButton::South);
@@ -401,7 +403,7 @@ TEST_F(EngineTickTest, AltChordsOfCharactersGetEscapeFirstInXterm) {
         return foreground;
     });
     shared.set_active_profile(Profile::Claude);
-    shared.set_adapter_mode(Profile::Claude, "optimized");
+    shared.set_adapter_mode(Profile::Claude, AdapterMode::Optimized);
     layer_shift(true);
     ticks(1);
     tap(GamepadButton::South);
@@ -414,7 +416,7 @@ TEST_F(EngineTickTest, AltChordsOfCharactersGetEscapeFirstInXterm) {
     EXPECT_EQ(asked, 2);
 
     shared.set_active_profile(Profile::Codex);
-    shared.set_adapter_mode(Profile::Codex, "optimized");
+    shared.set_adapter_mode(Profile::Codex, AdapterMode::Optimized);
     foreground = "xterm";
     key_downs.clear();
     tap(GamepadButton::South);

@@ -23,9 +23,14 @@ using X11KeyCode = unsigned char;
 
 class X11TemporaryKeymap {
 public:
-    static constexpr std::size_t kRotation = 8;
-    static constexpr std::chrono::milliseconds kGracePeriod{20};
-    static constexpr std::chrono::milliseconds kSettlePeriod{60};
+    // A client that reads its events late (a busy machine, a terminal
+    // redrawing) looks the keysym up late: with few keycodes and a short
+    // grace, dictated text came out with letters of later words. An
+    // utterance rarely has more distinct characters than this rotation, so
+    // its keycodes are not rebound at all.
+    static constexpr std::size_t kRotation = 64;
+    static constexpr std::chrono::milliseconds kGracePeriod{150};
+    static constexpr std::chrono::milliseconds kSettlePeriod{200};
 
     explicit X11TemporaryKeymap(_XDisplay* display) : display_(display) {}
     // Gives every lent keycode back.

@@ -1,4 +1,5 @@
 #include "app/backend/backend.h"
+#include "core/text/utf8.h"
 
 #include "tests/app/backend/temporary_environment.h"
 #include "tests/core/recording_log_sink.h"
@@ -65,6 +66,9 @@ public:
         std::lock_guard lock(mutex_);
         events_.clear();
     }
+    // Reads the next event this long after it could, like a client busy
+    // redrawing on a loaded machine.
+    void read_late(std::chrono::milliseconds lag) { lag_ = lag; }
 
 private:
     void run() {
@@ -75,6 +79,7 @@ private:
                 ::poll(&descriptor, 1, 20);
                 continue;
             }
+            std::this_thread::sleep_for(lag_.exchange(std::chrono::milliseconds(0)));
             XEvent event;
             XNextEvent(display, &event);
             if (event.type != KeyPress && event.type != KeyRelease)
@@ -95,6 +100,7 @@ private:
     Window window_ = None;
     std::thread thread_;
     std::atomic<bool> stopping_ = false;
+    std::atomic<std::chrono::milliseconds> lag_{std::chrono::milliseconds(0)};
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<KeyEvent> events_;
@@ -148,6 +154,23 @@ TEST_F(DirectInputXvfbTest, TypedTextWithALineBreakAndNonAsciiCharacters) {
     EXPECT_EQ(receiver.wait_for(want.size()), want);
     EXPECT_EQ(log.info_lines,
               (std::vector<std::string>{"📝 Typing text: é\nxж...", "📝 Text typed successfully"}));
+}
+
+TEST_F(DirectInputXvfbTest, ALateReaderSeesEveryCharacterOfAnUtterance) {
+    // Twenty characters the keymap lacks, each on a borrowed keycode; the
+    // window starts reading 60 ms late, and looks each keysym up only then.
+    const std::u32string text = U"абвгдежзийклмнопрсту";
+    receiver.read_late(std::chrono::milliseconds(60));
+    std::string utf8;
+    std::vector<KeyEvent> want;
+    for (char32_t character : text) {
+        append_utf8(utf8, character);
+        want.push_back({true, 0x01000000 | character, 0});
+        want.push_back({false, 0x01000000 | character, 0});
+    }
+    CommandOutcome outcome = backend->dispatch("type_text", Json{{"text", utf8}});
+    ASSERT_EQ(outcome.kind, CommandOutcome::Kind::Ok) << outcome.value;
+    EXPECT_EQ(receiver.wait_for(want.size()), want);
 }
 
 } // namespace

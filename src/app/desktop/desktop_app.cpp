@@ -30,6 +30,7 @@
 #include "platform/gtk/tray_icon.h"
 #include "platform/posix/control_socket.h"
 #include "platform/posix/posix_config_files.h"
+#include "platform/posix/shared_text.h"
 #include "platform/secret/gemini_key_store.h"
 #include "platform/x11/x11_connection_loss.h"
 
@@ -106,6 +107,52 @@ WebKitWebContext* make_web_context() {
     // One page, no navigation history worth caching.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     return context;
+}
+
+// Room for the largest controller-state record with room to spare; a
+// memory file's pages cost nothing until they are written.
+constexpr std::size_t kLiveTextCapacity = 256 * 1024;
+
+// The engine's controller-state text, shared with the page's web process
+// (the page extension reads it on every poll without a call). Null when it
+// cannot be shared: the page then polls through the command bridge.
+std::shared_ptr<SharedTextWriter> share_controller_state(EngineShared& engine, LogSink& log) {
+    auto writer = SharedTextWriter::create("kestrelon-controller-state", kLiveTextCapacity);
+    if (!writer) {
+        log.error("Controller state not shared with the page: " + writer.error());
+        return nullptr;
+    }
+    auto shared = std::make_shared<SharedTextWriter>(std::move(*writer));
+    engine.follow_controller_state_text([shared](const std::string& text) {
+        // A text that does not fit leaves an empty text, on which the page
+        // asks the command instead of showing an old record.
+        if (!shared->write(text))
+            (void)shared->write("");
+    });
+    return shared;
+}
+
+// Where the web-process extension lives: beside the program in a build
+// tree, in the library folder once installed.
+std::string page_extension_directory() {
+    auto directory = executable_directory();
+    if (directory) {
+        std::string beside = *directory + "/web-extensions";
+        if (std::filesystem::exists(beside + "/kestrelon-page.so"))
+            return beside;
+    }
+    return KESTRELON_WEB_EXTENSIONS_DIR;
+}
+
+void load_page_extension(WebKitWebContext* context, const SharedTextWriter& text,
+                         const std::vector<std::string>& trusted_origins) {
+    GVariantBuilder origins;
+    g_variant_builder_init(&origins, G_VARIANT_TYPE("as"));
+    for (const std::string& origin : trusted_origins)
+        g_variant_builder_add(&origins, "s", origin.c_str());
+    webkit_web_context_set_web_extensions_directory(context, page_extension_directory().c_str());
+    webkit_web_context_set_web_extensions_initialization_user_data(
+        context, g_variant_new("(sas)", text.path().c_str(), &origins));
 }
 
 Json app_facts() {
@@ -369,6 +416,10 @@ int run_desktop_app(int argc, char** argv) {
     }
 
     WebKitWebContext* web_context = make_web_context();
+    std::shared_ptr<SharedTextWriter> live_text =
+        share_controller_state(*(*backend)->engine(), log);
+    if (live_text)
+        load_page_extension(web_context, *live_text, context->trusted_origins);
     register_app_scheme(web_context, embedded_ui_assets(), [&backend = **backend] {
         auto store = backend.settings_registry().open(kSettingsFileName);
         return content_security_policy([&store](std::string_view key) -> std::optional<Json> {

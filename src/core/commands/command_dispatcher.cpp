@@ -90,7 +90,7 @@ CommandOutcome set_engine_enabled(CommandContext& context) {
 // The engine learns a profile's adapter mode from every status it computes;
 // the engine lock is taken only for that assignment.
 Json synced_status(CommandServices& services, const ToolAdapterStatus& status) {
-    services.engine->set_adapter_mode(status.profile, to_string(status.mode));
+    services.engine->set_adapter_mode(status.profile, status.mode);
     return to_json(status);
 }
 

@@ -5,12 +5,15 @@
 
 // After gtest: Xlib defines macros (None, Status) that collide with it.
 #include "tests/platform/x11/x11_test_window.h"
+#include "tests/support/result_matchers.h"
 #include <X11/keysym.h>
 
 #include <cstdlib>
 
 namespace kestrelon {
 namespace {
+
+using testing::ErrorIs;
 
 using test_support::X11TestWindow;
 using ::testing::ElementsAre;
@@ -217,12 +220,12 @@ TEST_F(X11InputSinkTest, DestroyingTheSinkReleasesWhatItHolds) {
 }
 
 TEST_F(X11InputSinkTest, UnknownVirtualKeysAndStrayHalvesFail) {
-    EXPECT_EQ(sink->send(std::vector<InputEvent>{virtual_key(0xE9)}).error(),
-              "no X key for virtual key 0xE9");
-    EXPECT_EQ(sink->send(std::vector<InputEvent>{unicode(0xDE00)}).error(),
-              "a low surrogate arrived without its high half");
-    EXPECT_EQ(sink->send(std::vector<InputEvent>{KeyboardInput{.scan_code = 3}}).error(),
-              "keycode 3 is outside the keyboard");
+    EXPECT_THAT(sink->send(std::vector<InputEvent>{virtual_key(0xE9)}),
+                ErrorIs("no X key for virtual key 0xE9"));
+    EXPECT_THAT(sink->send(std::vector<InputEvent>{unicode(0xDE00)}),
+                ErrorIs("a low surrogate arrived without its high half"));
+    EXPECT_THAT(sink->send(std::vector<InputEvent>{KeyboardInput{.scan_code = 3}}),
+                ErrorIs("keycode 3 is outside the keyboard"));
     EXPECT_TRUE(
         window->collect(std::chrono::milliseconds(50), std::chrono::milliseconds(100)).empty());
 }

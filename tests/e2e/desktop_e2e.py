@@ -51,7 +51,8 @@ def run_checks(driver, data_home):
     check("the page shows its selected profile", driver.text(profile) == "claude", driver.text(profile))
     reply = call(driver, "start_dictation")
     check("a failing command answers its error text",
-          reply == {"ok": False, "error": "native dictation is not available on this platform"}, reply)
+          reply == {"ok": False, "error": "Dictation is unavailable: No sound server for the microphone: "
+                                          "Connection refused"}, reply)
 
     # Commands straight through the bridge.
     reply = call(driver, "set_active_profile", {"profileId": "gemini"})
@@ -63,7 +64,7 @@ def run_checks(driver, data_home):
     reply = call(driver, "Get_engine_state")
     check("a command name in the wrong case is not handled", reply.get("ok") is False, reply)
     reply = call(driver, "dictation_capability")
-    check("dictation_capability is false", reply == {"ok": True, "value": False}, reply)
+    check("dictation_capability is false without a sound server", reply == {"ok": True, "value": False}, reply)
     reply = call(driver, "get_controller_state")
     check("the controller state is readable", reply.get("ok") and "connected" in reply["value"], reply)
 

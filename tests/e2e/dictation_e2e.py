@@ -18,6 +18,7 @@ import os
 import subprocess
 import sys
 import threading
+import time
 
 from webdriver_client import ThrowawayDesktop, free_port, wait_for
 
@@ -105,6 +106,14 @@ def run_checks(driver, data_home, server_url, keyring_probe):
     check("the Voice Input card says dictation is coming soon", COMING_SOON in voice, voice)
     check("the lock hint is not shown without a capable backend", "Double-tap R2 to lock" not in voice, voice)
 
+    # Without a controller the setup wizard covers the window 1.5 s after the
+    # start; "Skip setup" closes it.
+    time.sleep(2)
+    driver.execute("""const skip = [...document.querySelectorAll('[data-testid=setup-wizard] button')]
+                        .find((b) => b.textContent.trim() === 'Skip setup');
+                      if (skip) skip.click();""")
+    wait_for("the setup wizard to close",
+             lambda: driver.execute("return document.querySelector('[data-testid=setup-wizard]') === null"))
     driver.click(driver.find_css("button[aria-label=Settings]"))
     wait_for("the AI settings", lambda: text_of(driver, "[data-testid=ai-settings]"))
     driver.execute("document.querySelector('[data-testid=ai-settings]').scrollIntoView()")

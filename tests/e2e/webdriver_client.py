@@ -2,6 +2,7 @@
 and scripts/measure-startup run the app in: Xvfb on a free display, a
 temporary HOME and XDG folders, and WebKitWebDriver on a free port."""
 
+import base64
 import json
 import os
 import shutil
@@ -121,6 +122,9 @@ class ThrowawayDesktop:
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={self.work}/no-session-bus"
         self.env["NO_AT_BRIDGE"] = "1"  # no accessibility bus to outlive the test
+        # No sound server answers there: dictation is unavailable unless a
+        # test brings its own.
+        self.env["PULSE_SERVER"] = f"unix:{self.work}/no-sound-server"
         self.env.update(extra_env or {})
         self.processes = []
         self.driver = None

@@ -1,8 +1,12 @@
 #include "app/backend/backend.h"
 
+#include "core/dictation/sidecar_check.h"
 #include "core/settings/settings_location.h"
 #include "core/settings/terminal_variant_setting.h"
+#include "platform/posix/executable_directory.h"
+#include "platform/posix/posix_process_launcher.h"
 #include "platform/posix/posix_settings_file_io.h"
+#include "platform/posix/posix_speech_sidecar.h"
 #include "platform/posix/system_adapter_context.h"
 #include "platform/posix/thread_debounce_timer.h"
 #include "platform/x11/x11_input_sink.h"
@@ -20,11 +24,46 @@ std::optional<std::string> process_environment(std::string_view name) {
     return std::string(value);
 }
 
+std::shared_ptr<DictationService> make_dictation_service(Backend& backend, LogSink& log,
+                                                         BackendOptions options) {
+    auto sidecar = speech_sidecar_path();
+    DictationServiceParts parts;
+    parts.launcher = std::make_shared<PosixSpeechSidecarLauncher>(sidecar.value_or(""));
+    // The engine choice as stored when the app started.
+    parts.check_capability = [sidecar, options = backend.speech_options()] {
+        if (!sidecar)
+            return DictationCapability{false, sidecar.error()};
+        PosixProcessLauncher processes;
+        return check_speech_sidecar(processes, *sidecar, options);
+    };
+    parts.options = [&backend] {
+        return backend.speech_options();
+    };
+    parts.check_at_start = options.check_dictation_at_start;
+    parts.emit = [events = std::move(options.dictation_events)](const Json& payload) {
+        if (events)
+            events(payload);
+    };
+    parts.log = &log;
+    return std::make_shared<DictationService>(std::move(parts));
+}
+
 } // namespace
+
+Result<std::string> speech_sidecar_path() {
+    return TRY(executable_directory()) + "/" + std::string(kSpeechSidecarName);
+}
 
 Backend::~Backend() = default;
 
-Result<std::unique_ptr<Backend>> Backend::create(LogSink& log) {
+Result<SpeechOptions> Backend::speech_options() {
+    auto store = registry_->open(kSettingsFileName);
+    if (!store)
+        return fail("Could not open Kestrelon settings: " + store.error());
+    return speech_options_from_settings((*store)->get(kSpeechSettingsKey));
+}
+
+Result<std::unique_ptr<Backend>> Backend::create(LogSink& log, BackendOptions options) {
     std::unique_ptr<Backend> backend(new Backend());
     backend->engine_ = std::make_shared<EngineShared>();
     backend->registry_ = std::make_unique<SettingsRegistry>(
@@ -44,6 +83,8 @@ Result<std::unique_ptr<Backend>> Backend::create(LogSink& log) {
     services.input_sinks = x11_input_sink_factory();
     services.adapters = make_system_adapter_context();
     services.log = &log;
+    backend->dictation_ = make_dictation_service(*backend, log, std::move(options));
+    services.dictation = backend->dictation_;
     backend->dispatcher_ = std::make_unique<CommandDispatcher>(std::move(services));
     return backend;
 }

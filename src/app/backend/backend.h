@@ -14,8 +14,14 @@
 // settings_registry() to the page's store plugin, so that the page and the
 // backend share one in-memory store per file. dispatch() runs on one thread
 // at a time (the shell's main thread).
+//
+// The dictation commands run the speech sidecar beside the executable
+// (kestrelon-stt). Whether it can run is checked once, on a thread of its
+// own, as the backend is created; each line the sidecar writes goes to the
+// `dictation_events` sink, on the sidecar's reader thread.
 
 #include "core/commands/command_dispatcher.h"
+#include "core/dictation/dictation_service.h"
 #include "core/engine/engine_shared.h"
 #include "core/json.h"
 #include "core/log_sink.h"
@@ -23,16 +29,29 @@
 #include "core/settings/settings_registry.h"
 #include "core/settings/settings_store.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace kestrelon {
+
+struct BackendOptions {
+    // Receives one `dictation:message` payload; must only hand it over.
+    std::function<void(const Json& payload)> dictation_events;
+    // Check whether dictation can run as the backend is created (the app),
+    // or only when a command asks (a one-shot command-line run).
+    bool check_dictation_at_start = true;
+};
+
+// The speech sidecar's path: kestrelon-stt beside the running executable.
+Result<std::string> speech_sidecar_path();
 
 class Backend {
 public:
     // Fails, and the application must not start, when the settings store
     // cannot be opened (no data directory can be determined).
-    static Result<std::unique_ptr<Backend>> create(LogSink& log);
+    static Result<std::unique_ptr<Backend>> create(LogSink& log, BackendOptions options = {});
     ~Backend();
     Backend(const Backend&) = delete;
     Backend& operator=(const Backend&) = delete;
@@ -47,12 +66,16 @@ public:
 
     CommandOutcome dispatch(std::string_view name, const Json& arguments);
 
+    // The speech engine the settings choose, as the sidecar is told.
+    Result<SpeechOptions> speech_options();
+
 private:
     Backend() = default;
 
     std::shared_ptr<EngineShared> engine_;
     std::unique_ptr<SettingsRegistry> registry_;
     std::shared_ptr<SettingsStore> settings_;
+    std::shared_ptr<DictationService> dictation_;
     std::unique_ptr<CommandDispatcher> dispatcher_;
 };
 

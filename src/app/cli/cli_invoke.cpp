@@ -44,7 +44,9 @@ int run_invoke(Arguments arguments) {
                                "`: JSON-ARGS is not valid JSON");
     }
     StreamLogSink log(stderr, stderr);
-    auto backend = Backend::create(log);
+    BackendOptions options;
+    options.check_dictation_at_start = false;
+    auto backend = Backend::create(log, std::move(options));
     if (!backend)
         return print(Json(backend.error()), 1);
     CommandOutcome outcome = (*backend)->dispatch(command, command_arguments);

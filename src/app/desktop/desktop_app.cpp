@@ -11,6 +11,9 @@
 #include "core/bridge/bridge_router.h"
 #include "core/bridge/page_policy.h"
 #include "core/bridge/support_frame.h"
+#include "core/dictation/dictation_message.h"
+#include "core/dictation/microphone_test.h"
+#include "core/json_text.h"
 #include "core/log_sink.h"
 #include "core/settings/settings_registry.h"
 #include "core/settings/start_minimized_setting.h"
@@ -21,21 +24,25 @@
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/graphical_display.h"
 #include "platform/gtk/main_window.h"
+#include "platform/gtk/page_events.h"
 #include "platform/gtk/script_bridge.h"
 #include "platform/gtk/sidecar_process.h"
 #include "platform/gtk/tray_icon.h"
 #include "platform/posix/control_socket.h"
 #include "platform/posix/posix_config_files.h"
+#include "platform/posix/shared_text.h"
 #include "platform/secret/gemini_key_store.h"
 #include "platform/x11/x11_connection_loss.h"
 
 #include <glib-unix.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -102,6 +109,52 @@ WebKitWebContext* make_web_context() {
     return context;
 }
 
+// Room for the largest controller-state record with room to spare; a
+// memory file's pages cost nothing until they are written.
+constexpr std::size_t kLiveTextCapacity = 256 * 1024;
+
+// The engine's controller-state text, shared with the page's web process
+// (the page extension reads it on every poll without a call). Null when it
+// cannot be shared: the page then polls through the command bridge.
+std::shared_ptr<SharedTextWriter> share_controller_state(EngineShared& engine, LogSink& log) {
+    auto writer = SharedTextWriter::create("kestrelon-controller-state", kLiveTextCapacity);
+    if (!writer) {
+        log.error("Controller state not shared with the page: " + writer.error());
+        return nullptr;
+    }
+    auto shared = std::make_shared<SharedTextWriter>(std::move(*writer));
+    engine.follow_controller_state_text([shared](const std::string& text) {
+        // A text that does not fit leaves an empty text, on which the page
+        // asks the command instead of showing an old record.
+        if (!shared->write(text))
+            (void)shared->write("");
+    });
+    return shared;
+}
+
+// Where the web-process extension lives: beside the program in a build
+// tree, in the library folder once installed.
+std::string page_extension_directory() {
+    auto directory = executable_directory();
+    if (directory) {
+        std::string beside = *directory + "/web-extensions";
+        if (std::filesystem::exists(beside + "/kestrelon-page.so"))
+            return beside;
+    }
+    return KESTRELON_WEB_EXTENSIONS_DIR;
+}
+
+void load_page_extension(WebKitWebContext* context, const SharedTextWriter& text,
+                         const std::vector<std::string>& trusted_origins) {
+    GVariantBuilder origins;
+    g_variant_builder_init(&origins, G_VARIANT_TYPE("as"));
+    for (const std::string& origin : trusted_origins)
+        g_variant_builder_add(&origins, "s", origin.c_str());
+    webkit_web_context_set_web_extensions_directory(context, page_extension_directory().c_str());
+    webkit_web_context_set_web_extensions_initialization_user_data(
+        context, g_variant_new("(sas)", text.path().c_str(), &origins));
+}
+
 Json app_facts() {
     return Json{
         {"identifier", host::kIdentifier},
@@ -140,6 +193,50 @@ std::string running_executable() {
     return error ? std::string(host::kIdentifier) : path.string();
 }
 
+// A fresh, empty file for the microphone test's recording.
+Result<std::string> recording_file() {
+    std::string name = std::string(g_get_tmp_dir()) + "/kestrelon-microphone-XXXXXX.wav";
+    int fd = ::mkstemps(name.data(), 4);
+    if (fd < 0)
+        return fail(std::string("Could not create a file for the recording: ") +
+                    std::strerror(errno));
+    ::close(fd);
+    return name;
+}
+
+// The file's bytes (none when it cannot be read); the file is removed.
+std::string take_file(const std::string& path) {
+    gchar* contents = nullptr;
+    gsize length = 0;
+    std::string bytes;
+    if (g_file_get_contents(path.c_str(), &contents, &length, nullptr))
+        bytes.assign(contents, length);
+    g_free(contents);
+    ::unlink(path.c_str());
+    return bytes;
+}
+
+// "Test microphone": the sidecar records and recognises a few seconds with
+// the engine the settings choose, without blocking the main loop.
+void test_microphone(Backend& backend, BridgeAnswer answer) {
+    auto sidecar = speech_sidecar_path();
+    if (!sidecar)
+        return answer(fail(sidecar.error()));
+    auto options = backend.speech_options();
+    if (!options)
+        return answer(fail(options.error()));
+    auto recording = recording_file();
+    if (!recording)
+        return answer(fail(recording.error()));
+    run_sidecar(*sidecar, microphone_test_arguments(*options, *recording),
+                [answer, recording = *recording](Result<SidecarOutput> output) {
+                    std::string bytes = take_file(recording);
+                    if (!output)
+                        return answer(fail(output.error()));
+                    answer(microphone_test_result(output->stdout_text, bytes));
+                });
+}
+
 void answer_status(const BridgeAnswer& answer, const Status& status) {
     answer(status ? Result<Json>(Json(nullptr)) : fail(status.error()));
 }
@@ -165,6 +262,9 @@ BridgeServices bridge_services(Backend& backend, MainWindow& window, ScriptBridg
         run_sidecar(*directory + "/" + name, arguments, [answer](Result<SidecarOutput> output) {
             answer(output ? Result<Json>(sidecar_json(*output)) : fail(output.error()));
         });
+    };
+    services.test_microphone = [&backend](BridgeAnswer answer) {
+        test_microphone(backend, std::move(answer));
     };
     services.store_gemini_key = [](const std::string& key, BridgeAnswer answer) {
         store_gemini_key(key, [answer](Status done) { answer_status(answer, done); });
@@ -292,7 +392,15 @@ int run_desktop_app(int argc, char** argv) {
 
     // The start-up step: settings store opened and terminal variant restored
     // (inside Backend::create), then the controller library and the engine thread.
-    auto backend = Backend::create(log);
+    // The speech sidecar's lines reach the page once its bridge exists.
+    auto page_events = std::make_shared<PageEventRelay>();
+    BackendOptions backend_options;
+    backend_options.dictation_events =
+        [send = page_event_sender(page_events, std::string(kDictationEvent))](const Json& message) {
+            // The event's payload is a text holding the message's JSON object.
+            send(Json(json_text(message)));
+        };
+    auto backend = Backend::create(log, std::move(backend_options));
     if (!backend) {
         log.error("Failed to run Kestrelon: " + backend.error());
         return 1;
@@ -308,6 +416,10 @@ int run_desktop_app(int argc, char** argv) {
     }
 
     WebKitWebContext* web_context = make_web_context();
+    std::shared_ptr<SharedTextWriter> live_text =
+        share_controller_state(*(*backend)->engine(), log);
+    if (live_text)
+        load_page_extension(web_context, *live_text, context->trusted_origins);
     register_app_scheme(web_context, embedded_ui_assets(), [&backend = **backend] {
         auto store = backend.settings_registry().open(kSettingsFileName);
         return content_security_policy([&store](std::string_view key) -> std::optional<Json> {
@@ -349,6 +461,7 @@ int run_desktop_app(int argc, char** argv) {
                             router.handle(message, answer);
                         });
     bridge_pointer = &bridge;
+    page_events->bridge = &bridge;
 
     auto tray = TrayIcon::create(std::string(host::kIdentifier), std::string(host::kProductName),
                                  icon, tray_icon_directory());
@@ -378,6 +491,7 @@ int run_desktop_app(int argc, char** argv) {
     main_window.load(context->page_uri);
     main_window.show(start_minimized_requested(**backend));
     gtk_main();
+    page_events->bridge = nullptr;
     // Stop answering before what the answers use goes away; a file left
     // behind would only be replaced by the next start.
     if (control) {

@@ -100,18 +100,18 @@ Result<Manifest> load_tool_manifest(Profile profile, const std::filesystem::path
 }
 
 Result<ToolAdapterStatus> repeated_install(Profile profile, const AdapterContext& context,
-                                           const ToolPaths& paths) {
+                                           const ToolPaths& paths, const CliDetection& detection) {
     Manifest manifest = TRY(load_tool_manifest(profile, paths.home, context));
     std::string current =
         TRY(read_installed_config(*context.files, paths.config, read_label::kToolConfig));
     if (content_hash(current) != manifest.installed_hash && !bindings_in_place(profile, current))
         return fail("The tool config changed after Kestrelon installed its bindings. "
                     "Reinstallation was blocked to preserve the original backup.");
-    return tool_adapter_status(profile, paths.home, context);
+    return tool_adapter_status(profile, paths.home, context, detection);
 }
 
 Result<ToolAdapterStatus> first_install(Profile profile, const AdapterContext& context,
-                                        const ToolPaths& paths) {
+                                        const ToolPaths& paths, const CliDetection& detection) {
     ConfigFiles& files = *context.files;
     auto original = TRY(files.read_optional_file(paths.config, read_label::kToolConfig));
     const bool existed = original.has_value();
@@ -155,7 +155,7 @@ Result<ToolAdapterStatus> first_install(Profile profile, const AdapterContext& c
             (void)files.remove_file(paths.config);
         return fail(written.error());
     }
-    return tool_adapter_status(profile, paths.home, context);
+    return tool_adapter_status(profile, paths.home, context, detection);
 }
 
 // Repair after the user deleted the configuration: the deletion is theirs,
@@ -163,7 +163,8 @@ Result<ToolAdapterStatus> first_install(Profile profile, const AdapterContext& c
 // restore deletes it again. The manifest keeps pointing at the original
 // backup.
 Result<ToolAdapterStatus> recreate_config(Profile profile, const AdapterContext& context,
-                                          const ToolPaths& paths, const Manifest& old_manifest) {
+                                          const ToolPaths& paths, const Manifest& old_manifest,
+                                          const CliDetection& detection) {
     ConfigFiles& files = *context.files;
     BindingPlan plan = TRY(plan_bindings(profile, ""));
     if (!TRY(config_unchanged(files, paths.config, false, "")))
@@ -179,7 +180,7 @@ Result<ToolAdapterStatus> recreate_config(Profile profile, const AdapterContext&
         (void)files.remove_file(paths.config);
         return fail(written.error() + ". The tool config was rolled back.");
     }
-    return tool_adapter_status(profile, paths.home, context);
+    return tool_adapter_status(profile, paths.home, context, detection);
 }
 
 // Restore after the user deleted the configuration: there is nothing to
@@ -200,7 +201,8 @@ Result<ToolAdapterStatus> forget_missing_config(Profile profile, const AdapterCo
 
 Result<ToolAdapterStatus> install_adapter(Profile profile, const AdapterContext& context) {
     const std::filesystem::path home = TRY(resolve_home(context));
-    CliDetection detection = detect_cli(profile, home, context);
+    // One detection serves the checks and the status the install returns.
+    const CliDetection detection = detect_cli(profile, home, context);
     const std::string id(to_string(profile));
     if (!detection.detected && detection.timed_out_path)
         return fail(id + " CLI was found at " + *detection.timed_out_path +
@@ -218,13 +220,15 @@ Result<ToolAdapterStatus> install_adapter(Profile profile, const AdapterContext&
         return fail("Terminal does not need an optimized adapter");
     ToolPaths paths = paths_for(profile, home, context);
     if (context.files->entry_exists(paths.manifest))
-        return repeated_install(profile, context, paths);
-    return first_install(profile, context, paths);
+        return repeated_install(profile, context, paths, detection);
+    return first_install(profile, context, paths, detection);
 }
 
 Result<ToolAdapterStatus> repair_adapter(Profile profile, const AdapterContext& context) {
     const std::filesystem::path home = TRY(resolve_home(context));
-    if (!detect_cli(profile, home, context).supported)
+    // One detection serves the check and the status the repair returns.
+    const CliDetection detection = detect_cli(profile, home, context);
+    if (!detection.supported)
         return fail("This CLI version is outside Kestrelon's verified optimized-binding "
                     "capability table. Native mode remains available.");
     ConfigFiles& files = *context.files;
@@ -235,7 +239,7 @@ Result<ToolAdapterStatus> repair_adapter(Profile profile, const AdapterContext& 
 
     auto existing = TRY(files.read_optional_file(paths.config, read_label::kCurrentToolConfig));
     if (!existing)
-        return recreate_config(profile, context, paths, old_manifest);
+        return recreate_config(profile, context, paths, old_manifest, detection);
     std::string current = std::move(*existing);
     std::string earlier = TRY(earlier_content(files, old_manifest));
     std::string cleaned = TRY(strip_installed_bindings(profile, earlier, current));
@@ -271,7 +275,7 @@ Result<ToolAdapterStatus> repair_adapter(Profile profile, const AdapterContext& 
                     "remains at " +
                     snapshot.string() + ".");
     }
-    return tool_adapter_status(profile, home, context);
+    return tool_adapter_status(profile, home, context, detection);
 }
 
 Result<ToolAdapterStatus> restore_adapter(Profile profile, const AdapterContext& context) {

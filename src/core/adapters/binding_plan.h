@@ -26,6 +26,10 @@ struct BindingPlan {
     // adapter is judged by this, so that the tool's and the user's edits
     // elsewhere in the file keep it installed.
     bool in_place = false;
+    // An entry holds the key an earlier version of the adapter wrote in
+    // place of today's: not a conflict, and not in place either; repair
+    // takes the old key out and puts today's in.
+    bool outdated = false;
 };
 
 Result<BindingPlan> plan_claude_bindings(std::string_view content);

@@ -34,11 +34,16 @@ struct CodexBinding {
     std::string_view action;
     std::string_view key;
     std::span<const std::string_view> default_keys;
+    // The key earlier versions of the adapter wrote for the action, or "".
+    std::string_view retired_key;
 };
 
+// F14, not F15, opens the transcript: Codex reads the F15 that xterm and VTE
+// terminals send (ESC[28~) as F13, and F18's (ESC[32~) as F15; F13 and F14
+// arrive as themselves in every terminal measured.
 const std::array kCodexBindings{
-    CodexBinding{"editor", "insert_newline", "f13", kInsertNewlineDefaults},
-    CodexBinding{"global", "open_transcript", "f15", kOpenTranscriptDefaults},
+    CodexBinding{"editor", "insert_newline", "f13", kInsertNewlineDefaults, ""},
+    CodexBinding{"global", "open_transcript", "f14", kOpenTranscriptDefaults, "f15"},
 };
 
 std::vector<std::string> keymap_path() {
@@ -71,9 +76,16 @@ bool value_matches(const TomlNode& node, std::string_view key) {
     });
 }
 
-bool entry_matches(const TomlDocument& document, const CodexBinding& binding) {
+bool entry_holds(const TomlDocument& document, const CodexBinding& binding, std::string_view key) {
     const TomlNode* node = document.find(entry_path(binding));
-    return node && value_matches(*node, binding.key);
+    return node && value_matches(*node, key);
+}
+
+// The keys the adapter has written for the binding, current one first.
+std::vector<std::string_view> adapter_keys(const CodexBinding& binding) {
+    if (binding.retired_key.empty())
+        return {binding.key};
+    return {binding.key, binding.retired_key};
 }
 
 // Reads a configuration: UTF-8 first, then TOML. Empty or blank text is
@@ -181,24 +193,24 @@ bool is_default_list(const TomlValue& array, std::size_t skipped,
     return rest.empty() || std::ranges::equal(rest, defaults);
 }
 
-// The edit that takes the adapter's key out of the current entry, or
-// nullopt when the entry does not hold it: a string entry goes (earlier
-// versions wrote one), an array loses the key, and an array left holding
-// just Codex's defaults goes as a whole, giving back a file without it.
-std::optional<TomlTextEdit> key_removal(const TomlDocument& document, const CodexBinding& binding) {
+// The edit that takes the key out of the current entry, or nullopt when
+// the entry does not hold it: a string entry goes (earlier versions wrote
+// one), an array loses the key, and an array left holding just Codex's
+// defaults goes as a whole, giving back a file without it.
+std::optional<TomlTextEdit> key_removal(const TomlDocument& document, const CodexBinding& binding,
+                                        std::string_view key) {
     const TomlNode* node = document.find(entry_path(binding));
     if (!node)
         return std::nullopt;
     if (node->kind == TomlNode::Kind::string)
-        return node->value->string == binding.key
-                   ? std::optional(plan_entry_removal(document, node->site))
-                   : std::nullopt;
+        return node->value->string == key ? std::optional(plan_entry_removal(document, node->site))
+                                          : std::nullopt;
     if (node->kind != TomlNode::Kind::array)
         return std::nullopt;
     const TomlValue& array = *node->value;
     for (std::size_t i = 0; i < array.elements.size(); ++i) {
         const TomlValue& element = array.elements[i];
-        if (element.kind != TomlValue::Kind::string || element.string != binding.key)
+        if (element.kind != TomlValue::Kind::string || element.string != key)
             continue;
         if (is_default_list(array, i, binding.default_keys))
             return plan_entry_removal(document, node->site);
@@ -297,6 +309,13 @@ Result<BindingPlan> plan_codex_bindings(std::string_view content) {
     for (const CodexBinding& binding : kCodexBindings) {
         const TomlNode* existing = document.find(entry_path(binding));
         all_present = all_present && existing;
+        if (existing && !value_matches(*existing, binding.key) && !binding.retired_key.empty() &&
+            value_matches(*existing, binding.retired_key)) {
+            // An earlier version's entry: repair swaps the key.
+            plan.outdated = true;
+            plan.preview.push_back(preview_line(binding));
+            continue;
+        }
         if (existing && !value_matches(*existing, binding.key)) {
             plan.conflicts.push_back("Codex tui.keymap." + std::string(binding.context) + "." +
                                      std::string(binding.action) +
@@ -310,7 +329,7 @@ Result<BindingPlan> plan_codex_bindings(std::string_view content) {
         plan.content = std::string(content);
         return plan;
     }
-    plan.in_place = all_present;
+    plan.in_place = all_present && !plan.outdated;
     plan.content = TRY(add_missing_bindings(std::move(document)));
     if (auto error = utf8_error(plan.content))
         return fail("Generated Codex config is not UTF-8: " + *error);
@@ -325,11 +344,13 @@ Result<std::string> strip_codex_bindings(std::string_view earlier, std::string_v
         TRY(read_codex_document(untangle_inline_tui(std::string(current)),
                                 "Codex config is not UTF-8: ", "Codex config is not valid TOML: "));
     for (const CodexBinding& binding : kCodexBindings) {
-        if (entry_matches(original, binding))
-            continue;
-        if (auto edit = key_removal(document, binding))
-            document = TRY(reparse(apply_toml_edit(document.text(), *edit),
-                                   "Stripped Codex config is invalid: "));
+        for (std::string_view key : adapter_keys(binding)) {
+            if (entry_holds(original, binding, key))
+                continue;
+            if (auto edit = key_removal(document, binding, key))
+                document = TRY(reparse(apply_toml_edit(document.text(), *edit),
+                                       "Stripped Codex config is invalid: "));
+        }
     }
     while (auto edit = next_pruning(original, document))
         document = TRY(

@@ -2,7 +2,6 @@
 
 #include "core/adapters/binding_plan.h"
 #include "core/adapters/cli_detection.h"
-#include "core/adapters/content_hash.h"
 #include "core/adapters/manifest.h"
 #include "core/adapters/tool_list.h"
 #include "core/text/utf8.h"
@@ -25,6 +24,9 @@ constexpr std::string_view kReviewBindings =
 constexpr std::string_view kInstalled = "Optimized bindings are installed.";
 constexpr std::string_view kDrifted = "The config changed after installation. Native mode is "
                                       "active; removal will preserve unrelated edits.";
+constexpr std::string_view kOutdated =
+    "Bindings from an earlier Kestrelon version are installed. Native mode is active; repair "
+    "replaces them with the current ones.";
 constexpr std::string_view kOutsideTable =
     "Bindings are installed, but this CLI version is outside Kestrelon's verified capability "
     "table. Native mode is active until the CLI is updated or the adapter is migrated.";
@@ -59,7 +61,7 @@ void set_capabilities(ToolAdapterStatus& status) {
 }
 
 std::string decide_message(const ToolAdapterStatus& status, const CliDetection& detection,
-                           bool config_matches) {
+                           bool config_matches, bool outdated) {
     const bool version_parsed = detection.parsed_version.has_value();
     if (!status.installed) {
         if (!status.detected && detection.timed_out_path)
@@ -74,7 +76,9 @@ std::string decide_message(const ToolAdapterStatus& status, const CliDetection& 
     }
     if (!status.supported)
         return std::string(kOutsideTable);
-    return std::string(config_matches ? kInstalled : kDrifted);
+    if (config_matches)
+        return std::string(kInstalled);
+    return std::string(outdated ? kOutdated : kDrifted);
 }
 
 // Detection yields text straight from the tool or the environment; the record
@@ -139,11 +143,11 @@ ToolAdapterStatus tool_adapter_status(Profile profile, const std::filesystem::pa
 
     auto manifest = load_manifest(*context.files, profile, home, context.environment);
     status.installed = manifest.has_value();
-    // The hash is the quick answer; a file the tool or the user edited
-    // elsewhere still matches while every entry of the adapter is in place.
-    bool config_matches =
-        status.installed && bytes && *bytes &&
-        (content_hash(**bytes) == manifest->installed_hash || (plan && plan->in_place));
+    // Whether every entry of the adapter is in place, as this version writes
+    // it: a file the tool or the user edited elsewhere still matches, and
+    // the file an earlier version installed (hash unchanged, keys retired)
+    // does not.
+    bool config_matches = status.installed && bytes && *bytes && plan && plan->in_place;
     if (status.installed)
         status.backup_path = manifest->backup_path;
     status.mode = status.supported && config_matches ? AdapterMode::Optimized : AdapterMode::Native;
@@ -156,7 +160,7 @@ ToolAdapterStatus tool_adapter_status(Profile profile, const std::filesystem::pa
     }
     status.preview = std::move(plan->preview);
     status.conflicts = std::move(plan->conflicts);
-    status.message = decide_message(status, detection, config_matches);
+    status.message = decide_message(status, detection, config_matches, plan->outdated);
     return status;
 }
 

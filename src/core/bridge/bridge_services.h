@@ -25,6 +25,9 @@ struct BridgeServices {
     // Runs the speech-to-text sidecar; answers {code, signal, stdout, stderr}.
     std::function<void(const std::vector<std::string>& arguments, BridgeAnswer answer)>
         execute_sidecar;
+    // Records a few seconds from the microphone with the chosen speech
+    // engine; answers {text, peak, rms}.
+    std::function<void(BridgeAnswer answer)> test_microphone;
     std::function<void(const std::string& key, BridgeAnswer answer)> store_gemini_key;
     std::function<void(BridgeAnswer answer)> read_gemini_key;
     std::function<void(BridgeAnswer answer)> delete_gemini_key;

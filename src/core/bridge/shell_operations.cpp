@@ -161,6 +161,12 @@ void shell_execute(ShellContext& context, const ShellCall& call) {
     context.services.execute_sidecar(*checked, call.answer);
 }
 
+// --- "Test microphone": a few seconds recorded and recognised by the backend
+
+void dictation_test_microphone(ShellContext& context, const ShellCall& call) {
+    context.services.test_microphone(call.answer);
+}
+
 // --- credential store: the user's Gemini API key
 
 void credentials_set(ShellContext& context, const ShellCall& call) {
@@ -257,8 +263,8 @@ constexpr Handler kWindowQuery = answered<window_query>;
 // The grants of the main window: the standard defaults for the application,
 // events, images, menus, paths, resources, tray, webview and window queries,
 // the three plugin components (os, shell, store), the credential-store
-// operations for the user's Gemini API key, the title bar's window move and
-// the desktop's autostart entry.
+// operations for the user's Gemini API key, the title bar's window move, the
+// desktop's autostart entry and the settings' microphone test.
 constexpr auto kOperations = std::to_array<ShellOperation>({
     // application
     {"plugin:app|identifier", kAppFact},
@@ -378,6 +384,8 @@ constexpr auto kOperations = std::to_array<ShellOperation>({
     {"plugin:autostart|enable", answered<autostart_enable>},
     {"plugin:autostart|disable", answered<autostart_disable>},
     {"plugin:autostart|is_enabled", answered<autostart_is_enabled>},
+    // "Test microphone": a few seconds recorded and recognised by the backend
+    {"plugin:dictation|test_microphone", dictation_test_microphone},
     // credential store: the user's Gemini API key
     {"plugin:credentials|set_gemini_api_key", credentials_set},
     {"plugin:credentials|get_gemini_api_key", credentials_get},

@@ -13,8 +13,7 @@
 namespace kestrelon {
 namespace {
 
-constexpr std::string_view kDictationUnavailable =
-    "native dictation is not available on this platform";
+constexpr std::string_view kNoSpeechService = "Dictation is unavailable: no speech service";
 
 struct CommandContext {
     CommandServices& services;
@@ -91,7 +90,7 @@ CommandOutcome set_engine_enabled(CommandContext& context) {
 // The engine learns a profile's adapter mode from every status it computes;
 // the engine lock is taken only for that assignment.
 Json synced_status(CommandServices& services, const ToolAdapterStatus& status) {
-    services.engine->set_adapter_mode(status.profile, to_string(status.mode));
+    services.engine->set_adapter_mode(status.profile, status.mode);
     return to_json(status);
 }
 
@@ -161,20 +160,24 @@ CommandOutcome type_text(CommandContext& context) {
     return outcome_of(context.direct_input.type_text(context.string_argument("text")));
 }
 
-CommandOutcome start_dictation(CommandContext&) {
-    return failed(kDictationUnavailable);
+CommandOutcome start_dictation(CommandContext& context) {
+    if (!context.services.dictation)
+        return failed(kNoSpeechService);
+    return outcome_of(context.services.dictation->start());
 }
 
 CommandOutcome get_window_context(CommandContext& context) {
     return ok(to_json(window_context_of(context.services.window_source->foreground_window())));
 }
 
-CommandOutcome stop_dictation(CommandContext&) {
-    return failed(kDictationUnavailable);
+CommandOutcome stop_dictation(CommandContext& context) {
+    if (!context.services.dictation)
+        return failed(kNoSpeechService);
+    return outcome_of(context.services.dictation->stop());
 }
 
-CommandOutcome dictation_capability(CommandContext&) {
-    return ok(false);
+CommandOutcome dictation_capability(CommandContext& context) {
+    return ok(context.services.dictation && context.services.dictation->capability().available);
 }
 
 struct Command {

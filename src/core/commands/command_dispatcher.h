@@ -8,6 +8,7 @@
 
 #include "core/adapters/adapter_context.h"
 #include "core/commands/direct_input.h"
+#include "core/dictation/dictation_service.h"
 #include "core/engine/engine_shared.h"
 #include "core/input/input_sink.h"
 #include "core/json.h"
@@ -45,6 +46,9 @@ struct CommandServices {
     InputSinkFactory input_sinks;
     // The tool adapters' environment, files, processes and clock.
     AdapterContext adapters;
+    // The speech service behind the dictation commands; without one,
+    // dictation is unavailable.
+    std::shared_ptr<DictationService> dictation;
     // Receives the handlers' log lines (standard output in the app).
     LogSink* log = nullptr;
 };

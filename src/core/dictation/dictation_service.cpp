@@ -5,13 +5,13 @@
 namespace kestrelon {
 
 DictationService::DictationService(DictationServiceParts parts) : parts_(std::move(parts)) {
-    capability_ =
-        std::async(std::launch::async, [check = parts_.check_capability, log = parts_.log] {
-            DictationCapability answer = check();
-            if (!answer.available && log)
-                log->info("🎤 Dictation unavailable: " + answer.reason);
-            return answer;
-        }).share();
+    const auto policy = parts_.check_at_start ? std::launch::async : std::launch::deferred;
+    capability_ = std::async(policy, [check = parts_.check_capability, log = parts_.log] {
+                      DictationCapability answer = check();
+                      if (!answer.available && log)
+                          log->info("🎤 Dictation unavailable: " + answer.reason);
+                      return answer;
+                  }).share();
 }
 
 DictationService::~DictationService() {
@@ -23,7 +23,8 @@ DictationService::~DictationService() {
     }
     // Destroyed outside the lock: its reader thread may be waiting for it.
     sidecar.reset();
-    capability_.wait();
+    if (parts_.check_at_start)
+        capability_.wait();
 }
 
 DictationCapability DictationService::capability() {

@@ -19,6 +19,7 @@
 // (the desktop shell posts it to the main thread).
 
 #include "core/dictation/dictation_message.h"
+#include "core/dictation/sidecar_check.h"
 #include "core/dictation/speech_options.h"
 #include "core/dictation/speech_sidecar.h"
 #include "core/json.h"
@@ -34,16 +35,13 @@
 
 namespace kestrelon {
 
-struct DictationCapability {
-    bool available = false;
-    // Why not, when not available.
-    std::string reason;
-};
-
 struct DictationServiceParts {
     std::shared_ptr<SpeechSidecarLauncher> launcher;
-    // Runs once, off the calling thread.
+    // Runs once: at construction, off the calling thread, or, without
+    // `check_at_start`, at the first capability() on the caller's thread (a
+    // one-shot command-line run that may never ask).
     std::function<DictationCapability()> check_capability;
+    bool check_at_start = true;
     // The engine choice from the settings, read at each start.
     std::function<Result<SpeechOptions>()> options;
     // Delivers one `dictation:message` payload to the page.

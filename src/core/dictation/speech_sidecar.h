@@ -10,9 +10,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrelon {
+
+// The sidecar's file name, beside the app's executable.
+inline constexpr std::string_view kSpeechSidecarName = "kestrelon-stt";
 
 struct SpeechSidecarEvents {
     // Each line the sidecar writes, without its line break.

@@ -76,8 +76,9 @@ class ControllerLibrary {
 public:
     virtual ~ControllerLibrary() = default;
     virtual std::optional<ControllerEvent> next_event() = 0;
-    // Connected controllers in ascending id order.
-    virtual std::vector<ConnectedController> controllers() = 0;
+    // Connected controllers in ascending id order. The engine asks every
+    // tick, so the list is the library's own, valid until its next call.
+    virtual const std::vector<ConnectedController>& controllers() = 0;
     virtual std::optional<ButtonReading> button(std::int64_t id, GamepadButton button) = 0;
     virtual std::optional<float> axis(std::int64_t id, GamepadAxis axis) = 0;
 };

@@ -1,40 +1,30 @@
 #include "core/engine/controller_snapshot.h"
 
+#include "core/engine/library_layout.h"
+
 #include <algorithm>
 #include <string>
 
 namespace kestrelon {
 namespace {
 
-struct DirectButton {
-    ControllerButton name;
-    GamepadButton library_button;
+// Buttons read straight from their slot in the library's layout; the d-pad
+// has fallbacks of its own (read_dpad).
+constexpr std::array<ControllerButton, 10> kDirectButtons{
+    ControllerButton::South,      ControllerButton::East,         ControllerButton::North,
+    ControllerButton::West,       ControllerButton::LeftShoulder, ControllerButton::RightShoulder,
+    ControllerButton::Start,      ControllerButton::Select,       ControllerButton::LeftStick,
+    ControllerButton::RightStick,
 };
 
-constexpr std::array<DirectButton, 10> kDirectButtons{{
-    {ControllerButton::South, GamepadButton::South},
-    {ControllerButton::East, GamepadButton::East},
-    {ControllerButton::North, GamepadButton::North},
-    {ControllerButton::West, GamepadButton::West},
-    {ControllerButton::LeftShoulder, GamepadButton::LeftShoulder},
-    {ControllerButton::RightShoulder, GamepadButton::RightShoulder},
-    {ControllerButton::Start, GamepadButton::Start},
-    {ControllerButton::Select, GamepadButton::Select},
-    {ControllerButton::LeftStick, GamepadButton::LeftStick},
-    {ControllerButton::RightStick, GamepadButton::RightStick},
-}};
-
-struct StickAxis {
-    ControllerAxis name;
-    GamepadAxis library_axis;
+// The stick axes; the triggers fall back on the analogue buttons
+// (read_trigger).
+constexpr std::array<ControllerAxis, 4> kStickAxes{
+    ControllerAxis::LeftX,
+    ControllerAxis::LeftY,
+    ControllerAxis::RightX,
+    ControllerAxis::RightY,
 };
-
-constexpr std::array<StickAxis, 4> kStickAxes{{
-    {ControllerAxis::LeftX, GamepadAxis::LeftX},
-    {ControllerAxis::LeftY, GamepadAxis::LeftY},
-    {ControllerAxis::RightX, GamepadAxis::RightX},
-    {ControllerAxis::RightY, GamepadAxis::RightY},
-}};
 
 bool pressed(ControllerLibrary& library, std::int64_t id, GamepadButton button) {
     const std::optional<ButtonReading> reading = library.button(id, button);
@@ -52,10 +42,10 @@ void set(ControllerSnapshot& snapshot, ControllerAxis axis, float value) {
 // The d-pad buttons, with the fallbacks some controllers need: the unknown
 // button slot as left, the mode button as down, and the d-pad hat axes.
 void read_dpad(ControllerLibrary& library, std::int64_t id, ControllerSnapshot& snapshot) {
-    bool up = pressed(library, id, GamepadButton::DpadUp);
-    bool down = pressed(library, id, GamepadButton::DpadDown);
-    bool left = pressed(library, id, GamepadButton::DpadLeft);
-    bool right = pressed(library, id, GamepadButton::DpadRight);
+    bool up = pressed(library, id, library_button(ControllerButton::DpadUp));
+    bool down = pressed(library, id, library_button(ControllerButton::DpadDown));
+    bool left = pressed(library, id, library_button(ControllerButton::DpadLeft));
+    bool right = pressed(library, id, library_button(ControllerButton::DpadRight));
     if (!left)
         left = pressed(library, id, GamepadButton::Unknown);
     if (!down)
@@ -131,17 +121,17 @@ ControllerSnapshot take_controller_snapshot(ControllerLibrary& library) {
         snapshot.connected = true;
         snapshot.name = controller.name;
         snapshot.battery = battery_percent(controller.power);
-        for (const DirectButton& button : kDirectButtons)
-            set(snapshot, button.name, pressed(library, id, button.library_button));
+        for (ControllerButton button : kDirectButtons)
+            set(snapshot, button, pressed(library, id, library_button(button)));
         read_dpad(library, id, snapshot);
-        for (const StickAxis& axis : kStickAxes) {
-            if (const std::optional<float> value = library.axis(id, axis.library_axis))
-                set(snapshot, axis.name, *value);
+        for (ControllerAxis axis : kStickAxes) {
+            if (const std::optional<float> value = library.axis(id, library_axis(axis)))
+                set(snapshot, axis, *value);
         }
-        snapshot.axes[static_cast<std::size_t>(ControllerAxis::LeftTrigger)] =
-            read_trigger(library, id, GamepadAxis::LeftTrigger, GamepadButton::LeftTrigger2);
-        snapshot.axes[static_cast<std::size_t>(ControllerAxis::RightTrigger)] =
-            read_trigger(library, id, GamepadAxis::RightTrigger, GamepadButton::RightTrigger2);
+        snapshot.axes[static_cast<std::size_t>(ControllerAxis::LeftTrigger)] = read_trigger(
+            library, id, library_axis(ControllerAxis::LeftTrigger), GamepadButton::LeftTrigger2);
+        snapshot.axes[static_cast<std::size_t>(ControllerAxis::RightTrigger)] = read_trigger(
+            library, id, library_axis(ControllerAxis::RightTrigger), GamepadButton::RightTrigger2);
         break;
     }
     return snapshot;

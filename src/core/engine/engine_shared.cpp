@@ -1,5 +1,7 @@
 #include "core/engine/engine_shared.h"
 
+#include "core/json_text.h"
+
 #include <utility>
 
 namespace kestrelon {
@@ -49,8 +51,8 @@ EngineState EngineShared::set_enabled(bool enabled) {
     return engine_state_of(settings_);
 }
 
-void EngineShared::set_adapter_mode(Profile profile, std::string_view mode_text) {
-    const bool optimized = mode_text == "optimized";
+void EngineShared::set_adapter_mode(Profile profile, AdapterMode mode) {
+    const bool optimized = mode == AdapterMode::Optimized;
     std::lock_guard lock(engine_mutex_);
     settings_.optimized[static_cast<std::size_t>(profile)] = optimized;
 }
@@ -60,18 +62,47 @@ EngineSettings EngineShared::snapshot_settings() const {
     return settings_;
 }
 
+namespace {
+
+std::shared_ptr<const std::string> text_of(const ControllerState& state) {
+    return std::make_shared<const std::string>(json_text(to_json(state)));
+}
+
+} // namespace
+
+EngineShared::EngineShared() : controller_state_text_(text_of(controller_state_)) {}
+
 ControllerState EngineShared::read_controller_state() const {
     std::lock_guard lock(controller_mutex_);
     return controller_state_;
 }
 
+std::shared_ptr<const std::string> EngineShared::read_controller_state_text() const {
+    std::lock_guard lock(controller_mutex_);
+    return controller_state_text_;
+}
+
 void EngineShared::publish_controller_state(ControllerState state) {
-    // Swap under the lock and let the old record die after release, so the
-    // lock is held only for the swap.
+    // Only the publishing thread writes the record, so it may compare it
+    // without the lock; an unchanged record keeps its text.
+    if (state == controller_state_)
+        return;
+    std::shared_ptr<const std::string> text = text_of(state);
+    // Swap under the lock and let the old record and text die after release.
     {
         std::lock_guard lock(controller_mutex_);
         std::swap(controller_state_, state);
+        std::swap(controller_state_text_, text);
+        if (text_listener_)
+            text_listener_(*controller_state_text_);
     }
+}
+
+void EngineShared::follow_controller_state_text(std::function<void(const std::string&)> listener) {
+    std::lock_guard lock(controller_mutex_);
+    text_listener_ = std::move(listener);
+    if (text_listener_)
+        text_listener_(*controller_state_text_);
 }
 
 } // namespace kestrelon

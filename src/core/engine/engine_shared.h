@@ -2,15 +2,23 @@
 
 // The one object through which the engine thread and the command handlers
 // meet. Two independent locks: the engine lock guards the settings, the
-// controller lock guards the published controller-state record. Nobody holds
-// both, and each is held only for a copy, an assignment or a swap.
+// controller lock guards the published controller-state record and its JSON
+// text. Nobody holds both, and each is held only for a copy, an assignment, a
+// swap or handing the text to its listener.
+//
+// The controller record is published every tick but changes seldom: its JSON
+// text is written once per changed record, so that the many readers of an
+// unchanged record (the page polls 60 times a second) share one text.
 
 #include "core/engine/controller_state.h"
 #include "core/json.h"
 #include "core/vocabulary.h"
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace kestrelon {
@@ -44,22 +52,30 @@ Json to_json(const EngineState& state);
 
 class EngineShared {
 public:
+    EngineShared();
     EngineState read_engine_state() const;
     EngineState set_active_profile(Profile profile);
     EngineState set_terminal_variant(TerminalVariant variant);
     EngineState set_enabled(bool enabled);
-    // The flag becomes exactly (mode_text == "optimized").
-    void set_adapter_mode(Profile profile, std::string_view mode_text);
+    void set_adapter_mode(Profile profile, AdapterMode mode);
     EngineSettings snapshot_settings() const;
 
     ControllerState read_controller_state() const;
+    // The published record as compact JSON text (to_json's order).
+    std::shared_ptr<const std::string> read_controller_state_text() const;
     void publish_controller_state(ControllerState state);
+    // `listener` receives the current text now and every changed record's
+    // text after, on the publishing thread, under the controller lock: it
+    // must be quick and must not call back into this object.
+    void follow_controller_state_text(std::function<void(const std::string&)> listener);
 
 private:
     mutable std::mutex engine_mutex_;
     EngineSettings settings_;
     mutable std::mutex controller_mutex_;
     ControllerState controller_state_;
+    std::shared_ptr<const std::string> controller_state_text_;
+    std::function<void(const std::string&)> text_listener_;
 };
 
 } // namespace kestrelon

@@ -1,5 +1,7 @@
 #include "core/engine/engine_tick.h"
 
+#include "core/engine/terminal_alt_rule.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -192,8 +194,7 @@ void EngineTick::apply_general_rule(EngineInput input, bool pressed, bool was_pr
     const ResolvedAction resolved =
         resolve(profile, layer, input, settings.is_optimized(profile), settings.terminal_variant);
     // An unavailable action sends nothing and succeeds.
-    const Status sent =
-        resolved.available ? keyboard_.send_binding(resolved.binding, now) : Status{};
+    const Status sent = resolved.available ? send(resolved.binding, now) : Status{};
     if (is_edge) {
         record(resolved, sent, settings, layer);
         if (auto_repeats(input))
@@ -249,6 +250,16 @@ void EngineTick::scroll(std::optional<float> right_y, MonotonicTime now) {
     // An infinite reading would otherwise scroll at full speed for ever.
     if (!std::isfinite(scroll_accumulator_))
         scroll_accumulator_ = 0.0f;
+}
+
+Status EngineTick::send(const KeyBinding& binding, MonotonicTime now) {
+    if (!foreground_executable_ || !has_alt_character_chord(binding))
+        return keyboard_.send_binding(binding, now);
+    const std::optional<std::string> executable = foreground_executable_();
+    if (!executable || !alt_becomes_eight_bit(*executable))
+        return keyboard_.send_binding(binding, now);
+    const std::vector<KeyChord> chords = escape_for_alt(binding);
+    return keyboard_.send_binding(KeyBinding(chords), now);
 }
 
 void EngineTick::clear_hold() {

@@ -27,6 +27,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace kestrelon {
 
@@ -55,6 +56,14 @@ public:
         return controller_seen_ ? kTickSleep : kIdleTickSleep;
     }
 
+    // Answers the file name of the foreground window's executable; asked
+    // only when a binding holds Alt around a character, so that terminals
+    // that turn Alt into 8-bit characters get Escape first
+    // (terminal_alt_rule.h). Without it bindings go out as they are.
+    void set_foreground_executable(std::function<std::optional<std::string>()> probe) {
+        foreground_executable_ = std::move(probe);
+    }
+
     // Called with every action event as it is appended to the ring.
     void set_action_observer(std::function<void(const ActionEvent&)> observer) {
         action_observer_ = std::move(observer);
@@ -78,6 +87,7 @@ private:
                 Layer layer);
     float hold_progress(const Inputs& current, Layer layer, MonotonicTime now) const;
     void scroll(std::optional<float> right_y, MonotonicTime now);
+    Status send(const KeyBinding& binding, MonotonicTime now);
     void clear_hold();
     void publish(const ControllerSnapshot& snapshot, bool layer_active, float progress);
 
@@ -94,6 +104,7 @@ private:
     LogSink& log_;
     KeyboardHolder keyboard_;
     std::function<void(const ActionEvent&)> action_observer_;
+    std::function<std::optional<std::string>()> foreground_executable_;
 
     Inputs previous_inputs_{};
     std::optional<Profile> previous_profile_;

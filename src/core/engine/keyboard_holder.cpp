@@ -1,6 +1,5 @@
 #include "core/engine/keyboard_holder.h"
 
-#include <limits>
 #include <string>
 #include <utility>
 
@@ -9,14 +8,6 @@ namespace {
 
 std::string key_failure(Key key, const std::string& error) {
     return std::string(kKeyFailurePrefix) + synthesiser_key_name(key) + ": " + error;
-}
-
-// -120 x steps, saturated to the 32-bit wheel field.
-std::int32_t wheel_amount(std::int32_t steps) {
-    const std::int64_t amount = -static_cast<std::int64_t>(kWheelDelta) * steps;
-    constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t high = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(amount < low ? low : (amount > high ? high : amount));
 }
 
 } // namespace
@@ -75,7 +66,7 @@ Status KeyboardHolder::send_binding(const KeyBinding& binding, MonotonicTime now
 
 Status KeyboardHolder::scroll(std::int32_t steps, MonotonicTime now) {
     Synthesiser* synthesiser = TRY(obtain(now));
-    if (Status status = synthesiser->wheel(wheel_amount(steps)); !status)
+    if (Status status = synthesiser->wheel(steps); !status)
         return fail(std::string(kScrollFailurePrefix) + status.error());
     return {};
 }

@@ -41,7 +41,7 @@ public:
     // without touching the synthesiser.
     Status send_binding(const KeyBinding& binding, MonotonicTime now);
 
-    // One wheel event of -120 x steps (positive steps scroll down); errors
+    // One wheel event of `steps` notches (positive steps scroll down); errors
     // are "Controller scrolling failed: <text>" or the unavailable text.
     Status scroll(std::int32_t steps, MonotonicTime now);
 

@@ -123,7 +123,7 @@ constexpr auto kOptimizedOverrides = by_action(std::array<Row<3>, 6>{{
     {PermissionMode, {send(alt_shift('m')), send(key(F18)), absent()}},
     {Activity, {send(alt_shift('t')), send(key(F14)), absent()}},
     {Background, {send(alt_shift('b')), send(key(F16)), absent()}},
-    {Review, {send(alt_shift('o')), send(key(F15)), send(key(F15))}},
+    {Review, {send(alt_shift('o')), send(key(F15)), send(key(F14))}},
     {Details, {absent(), send(key(F17)), absent()}},
 }});
 

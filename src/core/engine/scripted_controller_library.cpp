@@ -69,12 +69,11 @@ std::optional<ControllerEvent> ScriptedControllerLibrary::next_event() {
     return event;
 }
 
-std::vector<ConnectedController> ScriptedControllerLibrary::controllers() {
-    std::vector<ConnectedController> list;
-    list.reserve(pads_.size());
+const std::vector<ConnectedController>& ScriptedControllerLibrary::controllers() {
+    listed_.clear();
     for (const auto& [id, pad] : pads_)
-        list.push_back(ConnectedController{id, debug_id(id), true, pad.name, pad.power});
-    return list;
+        listed_.push_back(ConnectedController{id, debug_id(id), true, pad.name, pad.power});
+    return listed_;
 }
 
 std::optional<ButtonReading> ScriptedControllerLibrary::button(std::int64_t id,

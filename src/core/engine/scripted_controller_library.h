@@ -45,7 +45,7 @@ public:
     void set_axis(std::int64_t id, GamepadAxis axis, std::optional<float> value);
 
     std::optional<ControllerEvent> next_event() override;
-    std::vector<ConnectedController> controllers() override;
+    const std::vector<ConnectedController>& controllers() override;
     std::optional<ButtonReading> button(std::int64_t id, GamepadButton button) override;
     std::optional<float> axis(std::int64_t id, GamepadAxis axis) override;
 
@@ -55,6 +55,7 @@ public:
 private:
     std::map<std::int64_t, Pad> pads_;
     std::deque<ControllerEvent> events_;
+    std::vector<ConnectedController> listed_;
 };
 
 } // namespace kestrelon

@@ -213,7 +213,7 @@ void set_optimized(EngineShared& shared, const std::vector<Profile>& optimized) 
     for (Profile profile : kAllProfiles) {
         const bool listed =
             std::find(optimized.begin(), optimized.end(), profile) != optimized.end();
-        shared.set_adapter_mode(profile, listed ? "optimized" : "native");
+        shared.set_adapter_mode(profile, listed ? AdapterMode::Optimized : AdapterMode::Native);
     }
 }
 
@@ -248,15 +248,17 @@ void apply_step(const TimelineStep& step, EngineShared& shared, SimulatedPad& pa
         apply_synth(recording, *step.synth);
 }
 
-Json input_event_json(const InputEvent& event, std::int64_t now_ms) {
+// Sent input is described in its Windows shape: keys by the synthesiser's
+// name, the wheel as -120 per notch down.
+Json input_record_json(const WindowsInput& record, std::int64_t now_ms) {
     Json json = Json::object();
     json["t"] = now_ms;
-    if (const auto* keyboard = std::get_if<KeyboardInput>(&event)) {
+    if (const auto* keyboard = std::get_if<KeyboardInput>(&record)) {
         json["key"] = recorded_key_name(*keyboard);
         json["down"] = (keyboard->flags & key_flags::kKeyUp) == 0;
         return json;
     }
-    const auto& mouse = std::get<MouseInput>(event);
+    const auto& mouse = std::get<MouseInput>(record);
     if (mouse.flags & mouse_flags::kWheel) {
         json["wheel"] = mouse.mouse_data;
         return json;
@@ -319,7 +321,8 @@ void run_timeline(const Timeline& timeline, const std::function<void(const Json&
 
     auto recording = std::make_shared<InputRecording>();
     recording->on_event = [&](const InputEvent& event) {
-        emit(input_event_json(event, now_ms));
+        for (const WindowsInput& record : recorded_windows_inputs(event))
+            emit(input_record_json(record, now_ms));
     };
     TimelineLogSink log(emit, now_ms);
     EngineTick engine(library, shared, recording_input_sink_factory(recording), log);

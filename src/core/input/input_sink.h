@@ -14,11 +14,10 @@
 
 namespace kestrelon {
 
-// The key that produces a character on the current keyboard layout, like
-// VkKeyScanW: its virtual-key code, its scan code and whether Shift is needed.
+// The key that produces a character on the current keyboard layout: whether
+// it needs Shift (its second level). The sink itself finds the key again
+// when the character key is sent.
 struct LayoutKey {
-    std::uint16_t virtual_key = 0;
-    std::uint16_t scan_code = 0;
     bool needs_shift = false;
 };
 

@@ -1,13 +1,15 @@
 #pragma once
 
-// The keys the synthesiser can press: named keys (sent as Windows virtual
-// keys) and character keys (sent as the key that produces the character on
-// the current keyboard layout). Used by the engine's key bindings and by the
+// The keys the synthesiser can press: named keys (each a row of the
+// named-key table below) and character keys (sent as the key that produces
+// the character on the current keyboard layout). Used by the engine's key bindings and by the
 // direct input commands alike.
 //     Key::named(NamedKey::Return), Key::character(U'n'), key_of(Modifier::Shift)
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace kestrelon {
 
@@ -68,6 +70,25 @@ constexpr Key key_of(Modifier modifier) {
     }
     return Key::named(NamedKey::Shift);
 }
+
+// Everything the system knows about a named key, in one row: its name in
+// the binding tables' notation, the synthesiser's name for it, the X keysym
+// that types it, and the Windows virtual key (with the extended-key flag
+// SendInput wants for the keys of the navigation block).
+struct NamedKeyInfo {
+    NamedKey key;
+    std::string_view notation;         // "PageUp", "Ctrl"
+    std::string_view synthesiser_name; // "PageUp", "Control"
+    std::uint32_t keysym;              // XK_Prior, XK_Control_L
+    std::uint16_t virtual_key;         // VK_PRIOR, VK_CONTROL
+    bool extended;
+};
+
+// The row of a named key.
+const NamedKeyInfo& named_key_info(NamedKey key);
+
+// The named key with this Windows virtual key, if any.
+std::optional<NamedKey> named_key_by_virtual_key(std::uint16_t virtual_key);
 
 // The synthesiser's name for a key, used in error texts and by `simulate`:
 // "Return", "UpArrow", "F13", "Control", "Unicode('n')".

@@ -1,7 +1,6 @@
 #include "core/input/recording_input_sink.h"
 
 #include "core/input/key.h"
-#include "core/input/synthesiser.h"
 #include "core/text/utf8.h"
 
 #include <array>
@@ -34,9 +33,9 @@ constexpr std::array<PunctuationKey, 11> kPunctuation{{
 
 constexpr std::u32string_view kShiftedDigits = U")!@#$%^&*(";
 
-LayoutKey layout_key(std::uint16_t virtual_key, bool needs_shift) {
+WindowsLayoutKey layout_key(std::uint16_t virtual_key, bool needs_shift) {
     // The recording layout uses the virtual key as its scan code.
-    return LayoutKey{virtual_key, virtual_key, needs_shift};
+    return WindowsLayoutKey{virtual_key, virtual_key, needs_shift};
 }
 
 std::string unicode_name(char32_t character) {
@@ -56,41 +55,41 @@ std::optional<char32_t> character_of(std::uint16_t virtual_key) {
     return std::nullopt;
 }
 
-std::optional<NamedKey> named_key_of(std::uint16_t virtual_key) {
-    for (int i = 0; i <= static_cast<int>(NamedKey::Meta); ++i) {
-        const auto key = static_cast<NamedKey>(i);
-        if (virtual_key_of(key) == virtual_key)
-            return key;
+// The synthesiser's name of the key an event presses, if it presses one.
+std::optional<std::string> pressed_key_name(const InputEvent& event) {
+    if (const auto* key = std::get_if<KeyInput>(&event); key && key->down) {
+        const std::vector<WindowsInput> records = recorded_windows_inputs(event);
+        return recorded_key_name(std::get<KeyboardInput>(records.front()));
     }
+    if (const auto* text = std::get_if<TextInput>(&event))
+        return unicode_name(text->character);
     return std::nullopt;
 }
 
-bool is_key_down(const InputEvent& event) {
-    const auto* keyboard = std::get_if<KeyboardInput>(&event);
-    return keyboard && (keyboard->flags & key_flags::kKeyUp) == 0;
+template <typename Record> std::vector<Record> records_of(const std::vector<InputEvent>& events) {
+    std::vector<Record> found;
+    for (const WindowsInput& record : windows_inputs(events, recording_layout_key_for)) {
+        if (const auto* wanted = std::get_if<Record>(&record))
+            found.push_back(*wanted);
+    }
+    return found;
 }
 
 } // namespace
 
 std::vector<KeyboardInput> InputRecording::keyboard_events() const {
-    std::vector<KeyboardInput> found;
-    for (const InputEvent& event : events) {
-        if (const auto* keyboard = std::get_if<KeyboardInput>(&event))
-            found.push_back(*keyboard);
-    }
-    return found;
+    return records_of<KeyboardInput>(events);
 }
 
 std::vector<MouseInput> InputRecording::mouse_events() const {
-    std::vector<MouseInput> found;
-    for (const InputEvent& event : events) {
-        if (const auto* mouse = std::get_if<MouseInput>(&event))
-            found.push_back(*mouse);
-    }
-    return found;
+    return records_of<MouseInput>(events);
 }
 
-std::optional<LayoutKey> recording_layout_key_for(char32_t character) {
+std::vector<WindowsInput> recorded_windows_inputs(const InputEvent& event) {
+    return windows_inputs({&event, 1}, recording_layout_key_for);
+}
+
+std::optional<WindowsLayoutKey> recording_layout_key_for(char32_t character) {
     if (character >= U'a' && character <= U'z')
         return layout_key(static_cast<std::uint16_t>('A' + (character - U'a')), false);
     if (character >= U'A' && character <= U'Z')
@@ -115,7 +114,7 @@ std::string recorded_key_name(const KeyboardInput& input) {
         return unicode_name(input.unicode_unit);
     if (const std::optional<char32_t> character = character_of(input.virtual_key))
         return unicode_name(*character);
-    if (const std::optional<NamedKey> named = named_key_of(input.virtual_key))
+    if (const std::optional<NamedKey> named = named_key_by_virtual_key(input.virtual_key))
         return synthesiser_key_name(Key::named(*named));
     char text[16];
     std::snprintf(text, sizeof text, "VK(0x%02X)", input.virtual_key);
@@ -128,8 +127,7 @@ RecordingInputSink::RecordingInputSink(std::shared_ptr<InputRecording> recording
 Status RecordingInputSink::send(std::span<const InputEvent> events) {
     if (recording_->failing_key) {
         for (const InputEvent& event : events) {
-            if (is_key_down(event) &&
-                recorded_key_name(std::get<KeyboardInput>(event)) == *recording_->failing_key)
+            if (pressed_key_name(event) == *recording_->failing_key)
                 return fail(std::string(kInjectedFailureText));
         }
     }
@@ -142,7 +140,10 @@ Status RecordingInputSink::send(std::span<const InputEvent> events) {
 }
 
 std::optional<LayoutKey> RecordingInputSink::layout_key_for(char32_t character) {
-    return recording_layout_key_for(character);
+    const std::optional<WindowsLayoutKey> key = recording_layout_key_for(character);
+    if (!key)
+        return std::nullopt;
+    return LayoutKey{key->needs_shift};
 }
 
 InputSinkFactory recording_input_sink_factory(std::shared_ptr<InputRecording> recording) {

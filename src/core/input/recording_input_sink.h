@@ -4,13 +4,15 @@
 // tests and `kestrelon-cli simulate`. Its keyboard layout is a US layout's
 // letters, digits, space and common punctuation; other characters have no
 // key. Failures can be injected: creation unavailable, or every press of one
-// key failing with "injected failure".
+// key failing with "injected failure". What was sent is described in the
+// Windows shape (windows_input.h), with the recording layout's virtual keys.
 //     auto recording = std::make_shared<InputRecording>();
 //     InputSinkFactory factory = recording_input_sink_factory(recording);
 //     ... recording->events holds every event sent successfully
 
 #include "core/input/input_event.h"
 #include "core/input/input_sink.h"
+#include "core/input/windows_input.h"
 
 #include <functional>
 #include <memory>
@@ -36,6 +38,7 @@ struct InputRecording {
     // Called for every recorded event, in order, as it is sent.
     std::function<void(const InputEvent&)> on_event;
 
+    // The events' Windows records, keyboard and mouse apart.
     std::vector<KeyboardInput> keyboard_events() const;
     std::vector<MouseInput> mouse_events() const;
 };
@@ -52,8 +55,12 @@ private:
 
 InputSinkFactory recording_input_sink_factory(std::shared_ptr<InputRecording> recording);
 
-// The recording layout's key for a character (nullopt when it has none).
-std::optional<LayoutKey> recording_layout_key_for(char32_t character);
+// The recording layout's key for a character (nullopt when it has none):
+// its virtual key, which is also its scan code, and its Shift level.
+std::optional<WindowsLayoutKey> recording_layout_key_for(char32_t character);
+
+// The Windows records of one event on the recording layout.
+std::vector<WindowsInput> recorded_windows_inputs(const InputEvent& event);
 
 // The synthesiser's name of the key a recorded keyboard event carries:
 // "Return", "UpArrow", "Shift", "Unicode('n')" (a layout key is named by its

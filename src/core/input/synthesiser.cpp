@@ -9,31 +9,7 @@
 namespace kestrelon {
 namespace {
 
-bool is_extended(NamedKey key) {
-    switch (key) {
-    case NamedKey::Up:
-    case NamedKey::Down:
-    case NamedKey::Left:
-    case NamedKey::Right:
-    case NamedKey::Home:
-    case NamedKey::End:
-    case NamedKey::PageUp:
-    case NamedKey::PageDown:
-    case NamedKey::Delete:
-    case NamedKey::Meta:
-        return true;
-    default:
-        return false;
-    }
-}
-
-KeyboardInput named_input(NamedKey key, bool key_up) {
-    KeyboardInput input;
-    input.virtual_key = virtual_key_of(key);
-    input.flags =
-        (is_extended(key) ? key_flags::kExtendedKey : 0u) | (key_up ? key_flags::kKeyUp : 0u);
-    return input;
-}
+const Key kShift = Key::named(NamedKey::Shift);
 
 // Tab and line feed are keys of their own rather than layout characters.
 Key canonical(Key key) {
@@ -72,80 +48,7 @@ char32_t next_code_point(std::string_view text, std::size_t& index) {
     return value;
 }
 
-void append_unicode_events(std::vector<InputEvent>& batch, char32_t character) {
-    std::array<std::uint16_t, 2> units{};
-    std::size_t count = 1;
-    if (character >= 0x10000) {
-        const char32_t offset = character - 0x10000;
-        units = {static_cast<std::uint16_t>(0xD800 + (offset >> 10)),
-                 static_cast<std::uint16_t>(0xDC00 + (offset & 0x3FF))};
-        count = 2;
-    } else {
-        units[0] = static_cast<std::uint16_t>(character);
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        KeyboardInput down;
-        down.unicode_unit = units[i];
-        down.flags = key_flags::kUnicode;
-        KeyboardInput up = down;
-        up.flags |= key_flags::kKeyUp;
-        batch.emplace_back(down);
-        batch.emplace_back(up);
-    }
-}
-
 } // namespace
-
-std::uint16_t virtual_key_of(NamedKey key) {
-    switch (key) {
-    case NamedKey::Return:
-        return vk::kReturn;
-    case NamedKey::Backspace:
-        return vk::kBack;
-    case NamedKey::Tab:
-        return vk::kTab;
-    case NamedKey::Escape:
-        return vk::kEscape;
-    case NamedKey::Space:
-        return vk::kSpace;
-    case NamedKey::Delete:
-        return vk::kDelete;
-    case NamedKey::Up:
-        return vk::kUp;
-    case NamedKey::Down:
-        return vk::kDown;
-    case NamedKey::Left:
-        return vk::kLeft;
-    case NamedKey::Right:
-        return vk::kRight;
-    case NamedKey::Home:
-        return vk::kHome;
-    case NamedKey::End:
-        return vk::kEnd;
-    case NamedKey::PageUp:
-        return vk::kPrior;
-    case NamedKey::PageDown:
-        return vk::kNext;
-    case NamedKey::F12:
-    case NamedKey::F13:
-    case NamedKey::F14:
-    case NamedKey::F15:
-    case NamedKey::F16:
-    case NamedKey::F17:
-    case NamedKey::F18:
-        return static_cast<std::uint16_t>(
-            vk::kF12 + (static_cast<int>(key) - static_cast<int>(NamedKey::F12)));
-    case NamedKey::Alt:
-        return vk::kMenu;
-    case NamedKey::Control:
-        return vk::kControl;
-    case NamedKey::Shift:
-        return vk::kShift;
-    case NamedKey::Meta:
-        return vk::kLeftWin;
-    }
-    return 0;
-}
 
 Result<Synthesiser> Synthesiser::create(const InputSinkFactory& factory) {
     std::unique_ptr<InputSink> sink = TRY(factory());
@@ -192,32 +95,25 @@ bool Synthesiser::holds(Key key) const {
                        [&](const HeldKey& held) { return held.key == key; });
 }
 
-Result<KeyboardInput> Synthesiser::keyboard_input_for(Key key, bool key_up, bool* needs_shift) {
+// A named key needs nothing of the layout; a character key must have a key.
+Result<LayoutKey> Synthesiser::layout_key_for(Key key) {
     if (!key.is_character())
-        return named_input(key.named_key, key_up);
+        return LayoutKey{};
     const std::optional<LayoutKey> layout = sink_->layout_key_for(key.character);
     if (!layout)
         return fail(no_key_text(key.character));
-    if (needs_shift)
-        *needs_shift = layout->needs_shift;
-    KeyboardInput input;
-    input.virtual_key = layout->virtual_key;
-    input.scan_code = layout->scan_code;
-    input.flags = key_up ? key_flags::kKeyUp : 0u;
-    return input;
+    return *layout;
 }
 
 Status Synthesiser::press_key(Key key) {
     if (!sink_)
         return fail("the synthesiser has no input sink");
-    bool needs_shift = false;
-    const KeyboardInput down = TRY(keyboard_input_for(key, false, &needs_shift));
-    const Key shift = key_of(Modifier::Shift);
-    const bool implicit_shift = needs_shift && !holds(shift);
+    const LayoutKey layout = TRY(layout_key_for(key));
+    const bool implicit_shift = layout.needs_shift && !holds(kShift);
     std::vector<InputEvent> batch;
     if (implicit_shift)
-        batch.emplace_back(named_input(NamedKey::Shift, false));
-    batch.emplace_back(down);
+        batch.emplace_back(KeyInput{kShift, true});
+    batch.emplace_back(KeyInput{key, true});
     TRY(sink_->send(batch));
     held_.push_back(HeldKey{key, implicit_shift});
     return {};
@@ -226,13 +122,13 @@ Status Synthesiser::press_key(Key key) {
 Status Synthesiser::release_key(Key key) {
     if (!sink_)
         return fail("the synthesiser has no input sink");
-    const KeyboardInput up = TRY(keyboard_input_for(key, true, nullptr));
+    TRY(layout_key_for(key));
     const auto held =
         std::find_if(held_.rbegin(), held_.rend(), [&](const HeldKey& h) { return h.key == key; });
     const bool implicit_shift = held != held_.rend() && held->with_implicit_shift;
-    std::vector<InputEvent> batch{up};
+    std::vector<InputEvent> batch{KeyInput{key, false}};
     if (implicit_shift)
-        batch.emplace_back(named_input(NamedKey::Shift, true));
+        batch.emplace_back(KeyInput{kShift, false});
     TRY(sink_->send(batch));
     if (held != held_.rend())
         held_.erase(std::next(held).base());
@@ -261,47 +157,28 @@ Status Synthesiser::type_text(std::string_view text) {
             TRY(click(Key::character_key(character)));
             continue;
         }
-        append_unicode_events(batch, character);
+        batch.emplace_back(TextInput{character});
     }
     return flush();
 }
 
-Status Synthesiser::wheel(std::int32_t amount) {
-    MouseInput input;
-    input.mouse_data = amount;
-    input.flags = mouse_flags::kWheel;
-    const InputEvent event{input};
-    return send_raw({&event, 1});
+Status Synthesiser::wheel(std::int32_t steps) {
+    const InputEvent event{WheelInput{steps}};
+    return send({&event, 1});
 }
 
 Status Synthesiser::move_mouse(std::int32_t dx, std::int32_t dy) {
-    MouseInput input;
-    input.dx = dx;
-    input.dy = dy;
-    input.flags = mouse_flags::kMove;
-    const InputEvent event{input};
-    return send_raw({&event, 1});
+    const InputEvent event{MotionInput{dx, dy}};
+    return send({&event, 1});
 }
 
 Status Synthesiser::click_mouse(MouseButton button) {
-    std::uint32_t down_flag = mouse_flags::kLeftDown;
-    std::uint32_t up_flag = mouse_flags::kLeftUp;
-    if (button == MouseButton::Middle) {
-        down_flag = mouse_flags::kMiddleDown;
-        up_flag = mouse_flags::kMiddleUp;
-    } else if (button == MouseButton::Right) {
-        down_flag = mouse_flags::kRightDown;
-        up_flag = mouse_flags::kRightUp;
-    }
-    MouseInput down;
-    down.flags = down_flag;
-    MouseInput up;
-    up.flags = up_flag;
-    const std::array<InputEvent, 2> events{down, up};
-    return send_raw(events);
+    const std::array<InputEvent, 2> events{MouseButtonInput{button, true},
+                                           MouseButtonInput{button, false}};
+    return send(events);
 }
 
-Status Synthesiser::send_raw(std::span<const InputEvent> events) {
+Status Synthesiser::send(std::span<const InputEvent> events) {
     if (!sink_)
         return fail("the synthesiser has no input sink");
     return sink_->send(events);
@@ -327,12 +204,9 @@ void Synthesiser::release_all() {
             return h.key == held.key && h.with_implicit_shift;
         });
         std::erase_if(held_, [&](const HeldKey& h) { return h.key == held.key; });
-        const Result<KeyboardInput> up = keyboard_input_for(held.key, true, nullptr);
-        if (!up)
-            continue;
-        std::vector<InputEvent> batch{*up};
+        std::vector<InputEvent> batch{KeyInput{held.key, false}};
         if (implicit_shift)
-            batch.emplace_back(named_input(NamedKey::Shift, true));
+            batch.emplace_back(KeyInput{kShift, false});
         (void)sink_->send(batch);
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The keyboard and mouse input synthesiser: turns keys, text and mouse
-// actions into Windows-shaped input events (each marked with
-// kInjectedMarker) and sends them through an InputSink. It remembers the keys
+// actions into input records (input_event.h) and sends them through an
+// InputSink. It remembers the keys
 // it holds down and releases every one of them when it is destroyed, so no
 // failure path can leave a key stuck.
 //
@@ -33,11 +33,6 @@ namespace kestrelon {
 
 enum class KeyDirection : std::uint8_t { Press, Release, Click };
 
-enum class MouseButton : std::uint8_t { Left, Middle, Right };
-
-// The Windows virtual key of a named key (Alt is VK_MENU, Meta VK_LWIN).
-std::uint16_t virtual_key_of(NamedKey key);
-
 class Synthesiser {
 public:
     // Opens a sink through the factory; its error means input synthesis is
@@ -60,22 +55,19 @@ public:
     Status release(Key key) { return this->key(key, KeyDirection::Release); }
     Status click(Key key) { return this->key(key, KeyDirection::Click); }
 
-    // Types UTF-8 text: every character as Unicode events (one key-down and
-    // one key-up per UTF-16 unit), runs of characters in one batch each; a
+    // Types UTF-8 text: every character as a text record, runs of
+    // characters in one batch each; a
     // tab is a click of Tab and a line feed a click of Return, each ending
     // the batch before it. Stops at the first failed batch. Text holding a
     // NUL character or invalid UTF-8 types nothing and fails.
     Status type_text(std::string_view text);
 
-    // One wheel event with the given amount (Windows: 120 per notch,
-    // negative scrolls down). The engine scrolls with -120 x steps.
-    Status wheel(std::int32_t amount);
+    // One wheel event of whole notches; positive steps scroll down.
+    Status wheel(std::int32_t steps);
     // One relative pointer movement.
     Status move_mouse(std::int32_t dx, std::int32_t dy);
     // The button's down and up events in one batch.
     Status click_mouse(MouseButton button);
-    // Sends the events as given, as one batch.
-    Status send_raw(std::span<const InputEvent> events);
 
     // Keys pressed through press() and not yet released, oldest first.
     std::vector<Key> held_keys() const;
@@ -90,7 +82,8 @@ private:
 
     Status press_key(Key key);
     Status release_key(Key key);
-    Result<KeyboardInput> keyboard_input_for(Key key, bool key_up, bool* needs_shift);
+    Result<LayoutKey> layout_key_for(Key key);
+    Status send(std::span<const InputEvent> events);
     bool holds(Key key) const;
 
     std::unique_ptr<InputSink> sink_;

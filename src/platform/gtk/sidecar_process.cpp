@@ -4,9 +4,6 @@
 
 #include <gio/gio.h>
 
-#include <filesystem>
-#include <system_error>
-
 namespace kestrelon {
 namespace {
 
@@ -41,14 +38,6 @@ void on_communicated(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 } // namespace
-
-Result<std::string> executable_directory() {
-    std::error_code error;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return fail("Could not locate the Kestrelon executable: " + error.message());
-    return exe.parent_path().string();
-}
 
 void run_sidecar(const std::string& path, const std::vector<std::string>& arguments,
                  std::function<void(Result<SidecarOutput>)> done) {

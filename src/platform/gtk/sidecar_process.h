@@ -5,6 +5,7 @@
 // or signal and its captured output, on the main thread.
 
 #include "core/result.h"
+#include "platform/posix/executable_directory.h"
 
 #include <functional>
 #include <optional>
@@ -19,9 +20,6 @@ struct SidecarOutput {
     std::string stdout_text;
     std::string stderr_text;
 };
-
-// The folder holding the running executable.
-Result<std::string> executable_directory();
 
 void run_sidecar(const std::string& path, const std::vector<std::string>& arguments,
                  std::function<void(Result<SidecarOutput>)> done);

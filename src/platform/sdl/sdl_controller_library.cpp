@@ -151,7 +151,16 @@ std::optional<SDL_JoystickID> SdlControllerLibrary::open_device(int device_index
     controller.handle = handle;
     controller.debug_id = gamepad_debug_id(id);
     read_everything(controller);
+    relist();
     return id;
+}
+
+void SdlControllerLibrary::relist() {
+    listed_.clear();
+    // An open controller is attached: a removal closes it in the same drain
+    // that learns of it, before anyone asks.
+    for (const auto& [id, controller] : open_)
+        listed_.push_back({id, controller.debug_id, true, controller.name, controller.power});
 }
 
 const SdlControllerLibrary::OpenController* SdlControllerLibrary::find(std::int64_t id) const {
@@ -177,12 +186,16 @@ void SdlControllerLibrary::apply(const SDL_Event& event) {
             controller->axes[event.caxis.axis] = event.caxis.value;
         break;
     case SDL_CONTROLLERDEVICEREMAPPED:
-        if (OpenController* controller = controller_of(event.cdevice.which))
+        if (OpenController* controller = controller_of(event.cdevice.which)) {
             read_everything(*controller);
+            relist();
+        }
         break;
     case SDL_JOYBATTERYUPDATED:
-        if (OpenController* controller = controller_of(event.jbattery.which))
+        if (OpenController* controller = controller_of(event.jbattery.which)) {
             controller->power = controller_power_of(event.jbattery.level);
+            relist();
+        }
         break;
     default:
         break;
@@ -214,6 +227,7 @@ std::optional<ControllerEvent> SdlControllerLibrary::next_event() {
             return ControllerEvent{};
         SDL_GameControllerClose(found->second.handle);
         open_.erase(found);
+        relist();
         return ControllerEvent{ControllerEvent::Kind::Disconnected,
                                gamepad_debug_id(event.cdevice.which)};
     }
@@ -221,14 +235,8 @@ std::optional<ControllerEvent> SdlControllerLibrary::next_event() {
     return ControllerEvent{};
 }
 
-std::vector<ConnectedController> SdlControllerLibrary::controllers() {
-    std::vector<ConnectedController> found;
-    found.reserve(open_.size());
-    // An open controller is attached: a removal closes it in the same drain
-    // that learns of it, before anyone asks.
-    for (const auto& [id, controller] : open_)
-        found.push_back({id, controller.debug_id, true, controller.name, controller.power});
-    return found;
+const std::vector<ConnectedController>& SdlControllerLibrary::controllers() {
+    return listed_;
 }
 
 std::optional<ButtonReading> SdlControllerLibrary::button(std::int64_t id, GamepadButton button) {

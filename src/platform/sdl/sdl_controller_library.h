@@ -39,7 +39,7 @@ public:
     SdlControllerLibrary& operator=(const SdlControllerLibrary&) = delete;
 
     std::optional<ControllerEvent> next_event() override;
-    std::vector<ConnectedController> controllers() override;
+    const std::vector<ConnectedController>& controllers() override;
     std::optional<ButtonReading> button(std::int64_t id, GamepadButton button) override;
     std::optional<float> axis(std::int64_t id, GamepadAxis axis) override;
 
@@ -65,8 +65,12 @@ private:
     // Applies a button, axis or battery event to the copy it concerns.
     void apply(const SDL_Event& event);
     const OpenController* find(std::int64_t id) const;
+    // Rebuilds the list controllers() hands out, when a controller comes,
+    // goes or changes name or power: an idle tick then allocates nothing.
+    void relist();
 
     std::map<SDL_JoystickID, OpenController> open_;
+    std::vector<ConnectedController> listed_;
     bool pump_before_next_event_ = true;
 };
 

@@ -6,8 +6,8 @@
 #undef Status // Xlib's macro; ours is kestrelon::Status
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace kestrelon {
@@ -15,101 +15,26 @@ namespace {
 
 constexpr unsigned kWheelUpButton = 4;
 constexpr unsigned kWheelDownButton = 5;
+// As many clicks as a 32-bit wheel amount of 120 per notch can carry.
+constexpr std::int32_t kMaxWheelClicks = std::numeric_limits<std::int32_t>::max() / 120;
 
-bool is_high_surrogate(std::uint16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool is_low_surrogate(std::uint16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
+// The named-key table's keysyms are X's own.
+static_assert(XK_Return == 0xFF0D && XK_Prior == 0xFF55 && XK_F18 == 0xFFCF &&
+              XK_Control_L == 0xFFE3 && XK_Super_L == 0xFFEB);
 
-std::string hex(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%02X", value);
-    return text;
-}
-
-std::uint16_t virtual_key_for_character(char32_t character) {
-    if (character >= U'a' && character <= U'z')
-        return static_cast<std::uint16_t>(character - U'a' + U'A');
-    if ((character >= U'A' && character <= U'Z') || (character >= U'0' && character <= U'9'))
-        return static_cast<std::uint16_t>(character);
-    switch (character) {
-    case U' ':
-        return vk::kSpace;
-    case U'\t':
-        return vk::kTab;
-    case U'\n':
-    case U'\r':
-        return vk::kReturn;
-    default:
-        return 0;
+unsigned x_button_of(MouseButton button) {
+    switch (button) {
+    case MouseButton::Left:
+        return 1;
+    case MouseButton::Middle:
+        return 2;
+    case MouseButton::Right:
+        return 3;
     }
+    return 1;
 }
 
 } // namespace
-
-KeySym keysym_for_virtual_key(std::uint16_t virtual_key) {
-    if (virtual_key >= 'A' && virtual_key <= 'Z')
-        return XK_a + (virtual_key - 'A');
-    if (virtual_key >= '0' && virtual_key <= '9')
-        return XK_0 + (virtual_key - '0');
-    if (virtual_key >= vk::kF1 && virtual_key < vk::kF1 + 24)
-        return XK_F1 + (virtual_key - vk::kF1);
-    switch (virtual_key) {
-    case vk::kBack:
-        return XK_BackSpace;
-    case vk::kTab:
-        return XK_Tab;
-    case vk::kReturn:
-        return XK_Return;
-    case vk::kShift:
-    case 0xA0: // left Shift
-        return XK_Shift_L;
-    case 0xA1:
-        return XK_Shift_R;
-    case vk::kControl:
-    case 0xA2: // left Control
-        return XK_Control_L;
-    case 0xA3:
-        return XK_Control_R;
-    case vk::kMenu:
-    case 0xA4: // left Alt
-        return XK_Alt_L;
-    case 0xA5:
-        return XK_Alt_R;
-    case vk::kLeftWin:
-        return XK_Super_L;
-    case 0x5C: // right Windows key
-        return XK_Super_R;
-    case vk::kEscape:
-        return XK_Escape;
-    case vk::kSpace:
-        return XK_space;
-    case vk::kPrior:
-        return XK_Prior;
-    case vk::kNext:
-        return XK_Next;
-    case vk::kEnd:
-        return XK_End;
-    case vk::kHome:
-        return XK_Home;
-    case vk::kLeft:
-        return XK_Left;
-    case vk::kUp:
-        return XK_Up;
-    case vk::kRight:
-        return XK_Right;
-    case vk::kDown:
-        return XK_Down;
-    case 0x2D:
-        return XK_Insert;
-    case vk::kDelete:
-        return XK_Delete;
-    default:
-        return NoSymbol;
-    }
-}
 
 KeySym keysym_for_character(char32_t character) {
     switch (character) {
@@ -150,13 +75,9 @@ Result<std::unique_ptr<X11InputSink>> X11InputSink::open() {
 }
 
 X11InputSink::~X11InputSink() {
-    for (auto& [unit, keycode] : held_unicode_) {
-        fake_key(keycode, false);
-        temporary_.unpin(keycode);
-    }
-    for (auto keycode = held_keys_.rbegin(); keycode != held_keys_.rend(); ++keycode) {
-        fake_key(*keycode, false);
-        temporary_.unpin(*keycode);
+    for (auto held = held_keys_.rbegin(); held != held_keys_.rend(); ++held) {
+        fake_key(held->second, false);
+        temporary_.unpin(held->second);
     }
     for (unsigned button : held_buttons_)
         fake_button(button, false);
@@ -187,10 +108,16 @@ Status X11InputSink::send(std::span<const InputEvent> events) {
     refresh_keyboard_mapping();
     Status status;
     for (const InputEvent& event : events) {
-        if (const auto* key = std::get_if<KeyboardInput>(&event))
-            status = (key->flags & key_flags::kUnicode) ? send_unicode(*key) : send_key(*key);
-        else
-            status = send_mouse(std::get<MouseInput>(event));
+        if (const auto* key = std::get_if<KeyInput>(&event))
+            status = send_key(*key);
+        else if (const auto* text = std::get_if<TextInput>(&event))
+            status = send_text(text->character);
+        else if (const auto* wheel = std::get_if<WheelInput>(&event))
+            send_wheel(wheel->steps);
+        else if (const auto* button = std::get_if<MouseButtonInput>(&event))
+            send_button(*button);
+        else if (const auto* motion = std::get_if<MotionInput>(&event))
+            XTestFakeRelativeMotionEvent(display_, motion->dx, motion->dy, CurrentTime);
         if (!status)
             break;
     }
@@ -199,113 +126,96 @@ Status X11InputSink::send(std::span<const InputEvent> events) {
     return status;
 }
 
-Result<KeyCode> X11InputSink::keycode_for_virtual_key(std::uint16_t virtual_key, bool pressing) {
-    KeySym keysym = keysym_for_virtual_key(virtual_key);
-    if (keysym == NoSymbol)
-        return fail("no X key for virtual key " + hex(virtual_key));
-    if (KeyCode lent = temporary_.bound_keycode(keysym); lent != 0)
-        return pressing ? temporary_.bind(keysym) : Result<KeyCode>(lent);
-    if (KeyCode keycode = XKeysymToKeycode(display_, keysym); keycode != 0)
-        return keycode;
-    if (!pressing)
-        return KeyCode{0}; // never pressed, nothing to release
+// A named key's keysym, where the keymap has it, else on a lent keycode; a
+// character on its keymap key, else on a lent keycode.
+Result<KeyCode> X11InputSink::keycode_to_press(Key key) {
+    KeySym keysym = 0;
+    if (key.is_character()) {
+        if (const std::optional<KeymapKey> found = keymap_key_for(key.character))
+            return found->keycode;
+        keysym = keysym_for_character(key.character);
+    } else {
+        keysym = named_key_info(key.named_key).keysym;
+        if (temporary_.bound_keycode(keysym) == 0) {
+            if (KeyCode keycode = XKeysymToKeycode(display_, keysym); keycode != 0)
+                return keycode;
+        }
+    }
     return temporary_.bind(keysym);
 }
 
-Status X11InputSink::send_key(const KeyboardInput& key) {
-    bool down = (key.flags & key_flags::kKeyUp) == 0;
-    KeyCode keycode = 0;
-    if (key.scan_code != 0) {
-        int min_keycode = 0;
-        int max_keycode = 0;
-        XDisplayKeycodes(display_, &min_keycode, &max_keycode);
-        if (key.scan_code < min_keycode || key.scan_code > max_keycode)
-            return fail("keycode " + std::to_string(key.scan_code) + " is outside the keyboard");
-        keycode = static_cast<KeyCode>(key.scan_code);
-    } else {
-        keycode = TRY(keycode_for_virtual_key(key.virtual_key, down));
+// The keycode that pressed the key; for a key this sink does not hold, the
+// keycode that would type it now, or 0 when none does.
+KeyCode X11InputSink::keycode_to_release(Key key) {
+    const auto held = std::find_if(held_keys_.rbegin(), held_keys_.rend(),
+                                   [&](const auto& entry) { return entry.first == key; });
+    if (held != held_keys_.rend())
+        return held->second;
+    if (key.is_character()) {
+        const std::optional<KeymapKey> found = keymap_key_for(key.character);
+        return found ? found->keycode
+                     : temporary_.bound_keycode(keysym_for_character(key.character));
+    }
+    const KeySym keysym = named_key_info(key.named_key).keysym;
+    if (KeyCode lent = temporary_.bound_keycode(keysym); lent != 0)
+        return lent;
+    return XKeysymToKeycode(display_, keysym);
+}
+
+Status X11InputSink::send_key(const KeyInput& input) {
+    if (!input.down) {
+        const KeyCode keycode = keycode_to_release(input.key);
         if (keycode == 0)
-            return {};
-    }
-    fake_key(keycode, down);
-    auto held = std::find(held_keys_.begin(), held_keys_.end(), keycode);
-    if (down && held == held_keys_.end())
-        held_keys_.push_back(keycode);
-    if (!down && held != held_keys_.end()) {
-        held_keys_.erase(held);
-        temporary_.unpin(keycode);
-    }
-    return {};
-}
-
-Status X11InputSink::send_unicode(const KeyboardInput& key) {
-    std::uint16_t unit = key.unicode_unit;
-    if (key.flags & key_flags::kKeyUp) {
-        auto held = held_unicode_.find(unit);
-        if (held == held_unicode_.end())
-            return {}; // the high half of a pair, or never pressed
-        fake_key(held->second, false);
-        temporary_.unpin(held->second);
-        held_unicode_.erase(held);
-        return {};
-    }
-    if (is_high_surrogate(unit)) {
-        pending_high_surrogate_ = unit;
-        return {};
-    }
-    char32_t character = unit;
-    if (is_low_surrogate(unit)) {
-        if (pending_high_surrogate_ == 0)
-            return fail("a low surrogate arrived without its high half");
-        character =
-            0x10000 + ((char32_t{pending_high_surrogate_} - 0xD800) << 10) + (unit - 0xDC00);
-    }
-    pending_high_surrogate_ = 0;
-    KeyCode keycode = TRY(temporary_.bind(keysym_for_character(character)));
-    fake_key(keycode, true);
-    held_unicode_[unit] = keycode;
-    return {};
-}
-
-Status X11InputSink::send_mouse(const MouseInput& mouse) {
-    if (mouse.flags & mouse_flags::kMove)
-        XTestFakeRelativeMotionEvent(display_, mouse.dx, mouse.dy, CurrentTime);
-    struct ButtonFlag {
-        std::uint32_t flag;
-        unsigned button;
-        bool down;
-    };
-    static constexpr ButtonFlag kButtonFlags[] = {
-        {mouse_flags::kLeftDown, 1, true},   {mouse_flags::kLeftUp, 1, false},
-        {mouse_flags::kRightDown, 3, true},  {mouse_flags::kRightUp, 3, false},
-        {mouse_flags::kMiddleDown, 2, true}, {mouse_flags::kMiddleUp, 2, false},
-    };
-    for (const ButtonFlag& entry : kButtonFlags) {
-        if ((mouse.flags & entry.flag) == 0)
-            continue;
-        fake_button(entry.button, entry.down);
-        auto held = std::find(held_buttons_.begin(), held_buttons_.end(), entry.button);
-        if (entry.down && held == held_buttons_.end())
-            held_buttons_.push_back(entry.button);
-        if (!entry.down && held != held_buttons_.end())
-            held_buttons_.erase(held);
-    }
-    if (mouse.flags & mouse_flags::kWheel) {
-        // Positive amounts turn the wheel away from the user: up.
-        wheel_remainder_ += mouse.mouse_data;
-        std::int32_t clicks = wheel_remainder_ / kWheelDelta;
-        wheel_remainder_ -= clicks * kWheelDelta;
-        unsigned button = clicks > 0 ? kWheelUpButton : kWheelDownButton;
-        for (std::int32_t click = 0; click < std::abs(clicks); ++click) {
-            fake_button(button, true);
-            fake_button(button, false);
+            return {}; // never pressed, nothing to release
+        fake_key(keycode, false);
+        const auto held = std::find_if(held_keys_.begin(), held_keys_.end(),
+                                       [&](const auto& entry) { return entry.first == input.key; });
+        if (held != held_keys_.end()) {
+            held_keys_.erase(held);
+            temporary_.unpin(keycode);
         }
+        return {};
     }
+    const KeyCode keycode = TRY(keycode_to_press(input.key));
+    fake_key(keycode, true);
+    const bool held = std::any_of(held_keys_.begin(), held_keys_.end(),
+                                  [&](const auto& entry) { return entry.first == input.key; });
+    if (held)
+        temporary_.unpin(keycode); // one pin per held key
+    else
+        held_keys_.emplace_back(input.key, keycode);
     return {};
 }
 
-std::optional<LayoutKey> X11InputSink::layout_key_for(char32_t character) {
-    refresh_keyboard_mapping();
+Status X11InputSink::send_text(char32_t character) {
+    const KeyCode keycode = TRY(temporary_.bind(keysym_for_character(character)));
+    fake_key(keycode, true);
+    fake_key(keycode, false);
+    temporary_.unpin(keycode);
+    return {};
+}
+
+void X11InputSink::send_wheel(std::int32_t steps) {
+    const unsigned button = steps < 0 ? kWheelUpButton : kWheelDownButton;
+    const std::int32_t clicks =
+        std::min(std::abs(std::max(steps, -kMaxWheelClicks)), kMaxWheelClicks);
+    for (std::int32_t click = 0; click < clicks; ++click) {
+        fake_button(button, true);
+        fake_button(button, false);
+    }
+}
+
+void X11InputSink::send_button(const MouseButtonInput& input) {
+    const unsigned button = x_button_of(input.button);
+    fake_button(button, input.down);
+    const auto held = std::find(held_buttons_.begin(), held_buttons_.end(), button);
+    if (input.down && held == held_buttons_.end())
+        held_buttons_.push_back(button);
+    if (!input.down && held != held_buttons_.end())
+        held_buttons_.erase(held);
+}
+
+std::optional<X11InputSink::KeymapKey> X11InputSink::keymap_key_for(char32_t character) {
     KeySym wanted = keysym_for_character(character);
     KeySym lower = NoSymbol;
     KeySym upper = NoSymbol;
@@ -331,18 +241,24 @@ std::optional<LayoutKey> X11InputSink::layout_key_for(char32_t character) {
             return 1;
         return -1;
     };
-    std::optional<LayoutKey> found;
+    std::optional<KeymapKey> found;
     for (int level : {0, 1}) {
         for (int keycode = min_keycode; keycode <= max_keycode && !found; ++keycode) {
             if (temporary_.bound_keycode(wanted) == keycode || level_of(keycode) != level)
                 continue;
-            found = LayoutKey{.virtual_key = virtual_key_for_character(character),
-                              .scan_code = static_cast<std::uint16_t>(keycode),
-                              .needs_shift = level == 1};
+            found = KeymapKey{static_cast<KeyCode>(keycode), level};
         }
     }
     XFree(map);
     return found;
+}
+
+std::optional<LayoutKey> X11InputSink::layout_key_for(char32_t character) {
+    refresh_keyboard_mapping();
+    const std::optional<KeymapKey> found = keymap_key_for(character);
+    if (!found)
+        return std::nullopt;
+    return LayoutKey{.needs_shift = found->level == 1};
 }
 
 InputSinkFactory x11_input_sink_factory() {

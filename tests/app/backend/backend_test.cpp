@@ -27,8 +27,12 @@ std::string read_file(const std::filesystem::path& path) {
 
 class BackendTest : public ::testing::Test {
 protected:
-    std::unique_ptr<Backend> create() {
-        auto backend = Backend::create(log);
+    // Dictation is checked only when asked, so that its log line does not
+    // mix with the ones these tests look for.
+    std::unique_ptr<Backend> create(bool check_dictation_at_start = false) {
+        BackendOptions options;
+        options.check_dictation_at_start = check_dictation_at_start;
+        auto backend = Backend::create(log, std::move(options));
         EXPECT_TRUE(backend) << backend.error();
         return backend ? std::move(*backend) : nullptr;
     }
@@ -78,6 +82,34 @@ TEST_F(BackendTest, StartFailsWithoutADataDirectory) {
     ASSERT_FALSE(backend);
     EXPECT_EQ(backend.error(), "Could not determine the application data directory: neither "
                                "XDG_DATA_HOME nor HOME is set to an absolute path");
+}
+
+TEST_F(BackendTest, DictationWithoutItsSidecarOrWithABadSettingSaysWhyOnce) {
+    // The test binary has no kestrelon-stt beside it.
+    const std::string missing = "the speech sidecar is missing: " + speech_sidecar_path().value();
+    struct Case {
+        const char* desc;
+        std::string stored;
+        std::string want_reason;
+    };
+    const Case cases[] = {
+        {"no setting: the built-in engine", "{}", missing},
+        {"an engine this build does not know", R"({"speechRecognition": {"engine": "whisper"}})",
+         "Unknown speech recognition engine: whisper"},
+    };
+    for (const Case& c : cases) {
+        write_file(environment.settings_file(), c.stored);
+        log.info_lines.clear();
+        auto backend = create(/*check_dictation_at_start=*/true);
+        EXPECT_EQ(backend->dispatch("dictation_capability", Json::object()).value, false) << c.desc;
+        CommandOutcome start = backend->dispatch("start_dictation", Json::object());
+        EXPECT_EQ(start.kind, Kind::Failed) << c.desc;
+        EXPECT_EQ(start.value, "Dictation is unavailable: " + c.want_reason) << c.desc;
+        EXPECT_EQ(backend->dispatch("dictation_capability", Json::object()).value, false) << c.desc;
+        EXPECT_EQ(log.info_lines,
+                  (std::vector<std::string>{"🎤 Dictation unavailable: " + c.want_reason}))
+            << c.desc;
+    }
 }
 
 TEST_F(BackendTest, TerminalVariantReachesTheFileAndTheNextStart) {

@@ -37,6 +37,9 @@ CliRun run_cli(const std::vector<std::string>& arguments) {
 
 TEST(CliInvoke, ExitStatusAndOutput) {
     testing::TemporaryEnvironment environment;
+    // No sound server answers there, so dictation is unavailable whatever
+    // runs on this machine.
+    environment.set("PULSE_SERVER", "unix:" + (environment.root() / "no-sound-server").string());
     struct Case {
         const char* desc;
         std::vector<std::string> arguments;
@@ -52,8 +55,8 @@ TEST(CliInvoke, ExitStatusAndOutput) {
          0},
         {"default arguments", {"invoke", "dictation_capability"}, "false\n", 0},
         {"command failure",
-         {"invoke", "stop_dictation", "{}"},
-         "\"native dictation is not available on this platform\"\n",
+         {"invoke", "start_dictation", "{}"},
+         "\"Dictation is unavailable: No sound server for the microphone: Connection refused\"\n",
          1},
         {"no such command",
          {"invoke", "Stop_dictation"},

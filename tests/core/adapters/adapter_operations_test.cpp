@@ -5,6 +5,7 @@
 #include "tests/core/adapters/fake_adapter_services.h"
 #include "tests/support/result_matchers.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -458,6 +459,81 @@ TEST_F(AdapterOperations, VersionTimeoutIsNotNotFound) {
     EXPECT_EQ(tool_adapter_status(Profile::Claude, "/home/u", context()).message,
               "CLI found at claude, but it did not answer --version within 10 seconds. Native "
               "mappings remain available; optimized installation is disabled.");
+}
+
+// Every operation asks the tool for its version once, however many checks
+// and status records it makes: without a detection cache nothing else spares
+// a slow tool (Gemini takes seconds) a second run.
+TEST_F(AdapterOperations, EachOperationRunsTheToolOnce) {
+    const auto install_it = [this] {
+        return install();
+    };
+    const auto repair_it = [this] {
+        return repair();
+    };
+    struct Case {
+        const char* desc;
+        std::function<void()> before;
+        std::function<Result<ToolAdapterStatus>()> operation;
+    };
+    const Case cases[] = {
+        {"first install", [] {}, install_it},
+        {"repeated install", [] {}, install_it},
+        {"repair of a drifted file", [this] { add_user_binding(); }, repair_it},
+        {"repair of a deleted file", [this] { files.erase(kConfig); }, repair_it},
+        {"restore", [] {},
+         [this] {
+             return restore();
+         }},
+    };
+    files[kConfig] = kUserFile;
+    for (const Case& c : cases) {
+        c.before();
+        services.launcher->started.clear();
+        auto status = c.operation();
+        ASSERT_TRUE(status) << c.desc << ": " << status.error();
+        EXPECT_EQ(services.launcher->started, std::vector<std::string>{"claude"}) << c.desc;
+    }
+}
+
+// A Codex adapter installed by a version that put the transcript on F15
+// (which Codex reads as F13 in xterm and VTE terminals): untouched since,
+// its hash still matches, yet it is not optimized, since the engine sends
+// F14 now; repair swaps the key and restore gives the user's file back.
+TEST(CodexAdapterOperations, AnEarlierVersionsInstallIsRepaired) {
+    constexpr const char* kCodexConfig = "/home/u/.codex/config.toml";
+    const std::string user_file = "model = \"gpt-5\"\n";
+    // Today's install with the earlier key in place of today's.
+    std::string earlier_install = plan_codex_bindings(user_file)->content;
+    const std::string today = "\"ctrl-t\", \"f14\"";
+    earlier_install.replace(earlier_install.find(today), today.size(), "\"ctrl-t\", \"f15\"");
+    testing::FakeAdapterServices services;
+    services.launcher->answer("codex", "codex-cli 0.177.3\n");
+    auto& files = services.files->files;
+    files[kCodexConfig] = user_file;
+    ASSERT_TRUE(install_adapter(Profile::Codex, services.context()));
+    const std::string manifest_path = "/home/u/.kestrelon/adapters/codex.json";
+    Manifest manifest = parse_manifest(files.at(manifest_path)).value();
+    manifest.installed_hash = content_hash(earlier_install);
+    files[manifest_path] = serialize_manifest(manifest).value();
+    files[kCodexConfig] = earlier_install;
+
+    ToolAdapterStatus status = tool_adapter_status(Profile::Codex, "/home/u", services.context());
+    EXPECT_EQ(status.mode, AdapterMode::Native);
+    EXPECT_TRUE(status.repairable);
+    EXPECT_TRUE(status.conflicts.empty());
+    EXPECT_EQ(status.message, "Bindings from an earlier Kestrelon version are installed. Native "
+                              "mode is active; repair replaces them with the current ones.");
+
+    auto repaired = repair_adapter(Profile::Codex, services.context());
+    ASSERT_TRUE(repaired) << repaired.error();
+    EXPECT_EQ(repaired->mode, AdapterMode::Optimized);
+    EXPECT_EQ(files.at(kCodexConfig), plan_codex_bindings(user_file)->content);
+
+    files[kCodexConfig] = earlier_install;
+    auto restored = restore_adapter(Profile::Codex, services.context());
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_EQ(files.at(kCodexConfig), user_file);
 }
 
 } // namespace

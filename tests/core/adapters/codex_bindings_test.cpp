@@ -22,10 +22,10 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 const std::string kNewlinePreview = "tui.keymap.editor.insert_newline = \"f13\"";
-const std::string kTranscriptPreview = "tui.keymap.global.open_transcript = \"f15\"";
+const std::string kTranscriptPreview = "tui.keymap.global.open_transcript = \"f14\"";
 const std::string kNewlineEntry =
     "insert_newline = [\"ctrl-j\", \"ctrl-m\", \"enter\", \"shift-enter\", \"alt-enter\", \"f13\"]";
-const std::string kTranscriptEntry = "open_transcript = [\"ctrl-t\", \"f15\"]";
+const std::string kTranscriptEntry = "open_transcript = [\"ctrl-t\", \"f14\"]";
 const std::string kFresh =
     "[tui.keymap.editor]\n" + kNewlineEntry + "\n\n[tui.keymap.global]\n" + kTranscriptEntry + "\n";
 // What earlier versions of the adapter wrote into a file without [tui].
@@ -71,8 +71,8 @@ TEST(CodexBindings, PlansTheEdgeCases) {
     };
     const std::string conflicting = "[tui.keymap.editor]\ninsert_newline = \"enter\"\n";
     const std::string twice_used =
-        "[tui.keymap.editor]\nscroll = \"f15\"\n"
-        "[tui.keymap.global]\npager = \"f15\"\nmore = [\"x\", \"f15\"]\n";
+        "[tui.keymap.editor]\nscroll = \"f14\"\n"
+        "[tui.keymap.global]\npager = \"f14\"\nmore = [\"x\", \"f14\"]\n";
     const std::string array_value = "tui.keymap.editor.insert_newline = [\"enter\", \"f13\"]\n";
     const Case cases[] = {
         {"no file", "", kFresh, {kNewlinePreview, kTranscriptPreview}, {}},
@@ -86,13 +86,13 @@ TEST(CodexBindings, PlansTheEdgeCases) {
          conflicting,
          {kTranscriptPreview},
          {"Codex tui.keymap.editor.insert_newline already has a different binding"}},
-        {"f15 used by one action in each context, in document order",
+        {"f14 used by one action in each context, in document order",
          twice_used,
          twice_used,
          {kNewlinePreview, kTranscriptPreview},
-         {"f15 is already used by Codex tui.keymap.editor.scroll",
-          "f15 is already used by Codex tui.keymap.global.pager",
-          "f15 is already used by Codex tui.keymap.global.more"}},
+         {"f14 is already used by Codex tui.keymap.editor.scroll",
+          "f14 is already used by Codex tui.keymap.global.pager",
+          "f14 is already used by Codex tui.keymap.global.more"}},
         {"an array holding the key matches",
          array_value,
          array_value + "\n[tui.keymap.global]\n" + kTranscriptEntry + "\n",
@@ -221,8 +221,8 @@ TEST(CodexBindings, GoldenFiles) {
         {"conflicts",
          {kTranscriptPreview},
          {"Codex tui.keymap.editor.insert_newline already has a different binding",
-          "f15 is already used by Codex tui.keymap.editor.scroll",
-          "f15 is already used by Codex tui.keymap.global.pager"}},
+          "f14 is already used by Codex tui.keymap.editor.scroll",
+          "f14 is already used by Codex tui.keymap.global.pager"}},
     };
     const bool update = std::getenv("KESTRELON_UPDATE_GOLDEN") != nullptr;
     for (const Case& c : cases) {
@@ -247,7 +247,7 @@ void expect_input_plus_entries(const std::string& input, const std::string& plan
     const toml::array* transcript = after.at_path("tui.keymap.global.open_transcript").as_array();
     ASSERT_TRUE(newline && transcript);
     EXPECT_EQ(newline->back().value<std::string>(), "f13");
-    EXPECT_EQ(transcript->back().value<std::string>(), "f15");
+    EXPECT_EQ(transcript->back().value<std::string>(), "f14");
     after.erase("tui");
     EXPECT_EQ(after, before);
 }
@@ -296,7 +296,7 @@ TEST(CodexBindings, KeepsCodexDefaultKeysAndGivesThemBack) {
     };
     EXPECT_EQ(keys("tui.keymap.editor.insert_newline"),
               Lines({"ctrl-j", "ctrl-m", "enter", "shift-enter", "alt-enter", "f13"}));
-    EXPECT_EQ(keys("tui.keymap.global.open_transcript"), Lines({"ctrl-t", "f15"}));
+    EXPECT_EQ(keys("tui.keymap.global.open_transcript"), Lines({"ctrl-t", "f14"}));
     EXPECT_EQ(codex_defaults_version(), "0.177.3");
 
     struct Case {
@@ -317,6 +317,34 @@ TEST(CodexBindings, KeepsCodexDefaultKeysAndGivesThemBack) {
         ASSERT_TRUE(stripped) << c.desc << ": " << stripped.error();
         EXPECT_EQ(*stripped, c.want) << c.desc;
     }
+}
+
+// Versions that bound F15 to the transcript (Codex reads the F15 of xterm
+// and VTE terminals, ESC[28~, as F13) left installs that are neither in
+// place nor in conflict; repair (strip, then plan) swaps the key and keeps
+// Codex's defaults, and stripping takes either key out.
+TEST(CodexBindings, TheRetiredTranscriptKeyIsRepaired) {
+    const std::string earlier_install = "[tui.keymap.editor]\n" + kNewlineEntry +
+                                        "\n\n[tui.keymap.global]\n"
+                                        "open_transcript = [\"ctrl-t\", \"f15\"]\n";
+    auto plan = plan_codex_bindings(earlier_install);
+    ASSERT_TRUE(plan) << plan.error();
+    EXPECT_TRUE(plan->conflicts.empty());
+    EXPECT_TRUE(plan->outdated);
+    EXPECT_FALSE(plan->in_place);
+    EXPECT_EQ(plan->preview, Lines({kNewlinePreview, kTranscriptPreview}));
+
+    auto stripped = strip_codex_bindings("", earlier_install);
+    ASSERT_TRUE(stripped) << stripped.error();
+    EXPECT_EQ(*stripped, "");
+    auto repaired = plan_codex_bindings(*stripped);
+    ASSERT_TRUE(repaired) << repaired.error();
+    EXPECT_EQ(repaired->content, kFresh);
+
+    auto current = plan_codex_bindings(kFresh);
+    ASSERT_TRUE(current) << current.error();
+    EXPECT_TRUE(current->in_place);
+    EXPECT_FALSE(current->outdated);
 }
 
 // A [tui] section added after the install, as Codex's documentation tells

@@ -59,6 +59,10 @@ protected:
             sidecar_arguments = arguments;
             answer(Json{{"code", 0}});
         };
+        s.test_microphone = [this](BridgeAnswer answer) {
+            ++microphone_tests;
+            answer(Json{{"text", "hello"}, {"peak", 0.5}, {"rms", 0.1}});
+        };
         s.store_gemini_key = [this](const std::string& key, BridgeAnswer answer) {
             stored_key = key;
             answer(Json(nullptr));
@@ -117,6 +121,7 @@ protected:
     std::optional<std::string> stored_key;
     int deletes = 0;
     int drags = 0;
+    int microphone_tests = 0;
     bool autostart = false;
     std::optional<std::string> autostart_failure;
     std::vector<std::pair<std::string, Json>> emitted;
@@ -373,6 +378,16 @@ TEST_F(BridgeRouterTest, AutostartEntryFollowsEnableAndDisable) {
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), *autostart_failure);
     EXPECT_FALSE(call("plugin:autostart|write_anywhere")) << "not granted";
+}
+
+TEST_F(BridgeRouterTest, TheMicrophoneTestIsTheOnlyDictationOperation) {
+    EXPECT_THAT(call("plugin:dictation|test_microphone"),
+                HasValue((Json{{"text", "hello"}, {"peak", 0.5}, {"rms", 0.1}})));
+    auto start = call("plugin:dictation|start");
+    ASSERT_FALSE(start);
+    EXPECT_EQ(start.error(),
+              "Not allowed: plugin:dictation|start is not granted to the main window");
+    EXPECT_EQ(microphone_tests, 1);
 }
 
 TEST(BridgeAnswer, OnlyTheFirstAnswerCountsAndADroppedRequestStillSettles) {

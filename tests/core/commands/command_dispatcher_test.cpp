@@ -1,6 +1,7 @@
 #include "core/commands/command_dispatcher.h"
 
 #include "tests/core/commands/command_fixture.h"
+#include "tests/core/dictation/scripted_sidecar.h"
 
 #include <gtest/gtest.h>
 
@@ -239,17 +240,72 @@ TEST_F(CommandDispatcherTest, ControllerStateIsThePublishedRecord) {
     EXPECT_EQ(outcome.value, to_json(published));
 }
 
-TEST_F(CommandDispatcherTest, Dictation) {
-    for (int round = 0; round < 2; ++round) {
-        for (const char* name : {"stop_dictation", "start_dictation"}) {
-            CommandOutcome outcome = run(name);
-            EXPECT_EQ(outcome.kind, Kind::Failed) << name;
-            EXPECT_EQ(outcome.value, "native dictation is not available on this platform");
+TEST_F(CommandDispatcherTest, DictationFollowsTheSpeechService) {
+    struct Case {
+        const char* desc;
+        // nullopt: no speech service at all.
+        std::optional<DictationCapability> capability;
+        bool want_capable;
+        // The start's error text; empty when it starts.
+        std::string want_start_error;
+    };
+    const Case cases[] = {
+        {"no speech service", std::nullopt, false, "Dictation is unavailable: no speech service"},
+        {"no sound server",
+         DictationCapability{false, "No sound server for the microphone: Connection refused"},
+         false, "Dictation is unavailable: No sound server for the microphone: Connection refused"},
+        {"everything present", DictationCapability{true, ""}, true, ""},
+    };
+    for (const Case& c : cases) {
+        auto sidecars = std::make_shared<testing::ScriptedSidecarLauncher>();
+        std::vector<Json> emitted;
+        std::shared_ptr<DictationService> service;
+        if (c.capability) {
+            DictationServiceParts parts;
+            parts.launcher = sidecars;
+            parts.check_capability = [capability = *c.capability] {
+                return capability;
+            };
+            parts.options = [] {
+                return Result<SpeechOptions>(SpeechOptions{});
+            };
+            parts.emit = [&emitted](const Json& payload) {
+                emitted.push_back(payload);
+            };
+            parts.log = &log;
+            service = std::make_shared<DictationService>(std::move(parts));
+        }
+        make_dispatcher(service);
+
+        CommandOutcome capability = run("dictation_capability");
+        EXPECT_EQ(capability.kind, Kind::Ok) << c.desc;
+        EXPECT_EQ(capability.value, c.want_capable) << c.desc;
+        CommandOutcome start = run("start_dictation");
+        if (c.want_start_error.empty()) {
+            EXPECT_EQ(start.kind, Kind::Ok) << c.desc;
+            EXPECT_EQ(sidecars->launched.size(), 1u) << c.desc;
+            CommandOutcome again = run("start_dictation");
+            EXPECT_EQ(again.kind, Kind::Failed) << c.desc;
+            EXPECT_EQ(again.value, "Dictation is already running; stop it before starting again");
+            EXPECT_EQ(run("stop_dictation").kind, Kind::Ok) << c.desc;
+            EXPECT_EQ(sidecars->stops, 1) << c.desc << ": the stop reaches the sidecar";
+            continue;
+        }
+        EXPECT_EQ(start.kind, Kind::Failed) << c.desc;
+        EXPECT_EQ(start.value, c.want_start_error) << c.desc;
+        EXPECT_TRUE(sidecars->launched.empty()) << c.desc;
+        // A stop still answers a page that waits for one; without a service
+        // it is refused like the start.
+        CommandOutcome stop = run("stop_dictation");
+        if (!c.capability) {
+            EXPECT_EQ(stop.kind, Kind::Failed) << c.desc;
+            EXPECT_EQ(stop.value, c.want_start_error) << c.desc;
+        } else {
+            EXPECT_EQ(stop.kind, Kind::Ok) << c.desc;
+            EXPECT_EQ(emitted, (std::vector<Json>{status_message(DictationStatus::Stopped)}))
+                << c.desc;
         }
     }
-    CommandOutcome capability = run("dictation_capability");
-    EXPECT_EQ(capability.kind, Kind::Ok);
-    EXPECT_EQ(capability.value, false);
 }
 
 TEST_F(CommandDispatcherTest, WindowContext) {

@@ -32,8 +32,13 @@ inline std::vector<std::string> key_events(const InputRecording& recording) {
 
 class CommandFixture : public ::testing::Test {
 protected:
-    CommandFixture() {
+    CommandFixture() { make_dispatcher(nullptr); }
+
+    // A dispatcher whose dictation commands use `dictation` (none: no
+    // speech service).
+    void make_dispatcher(std::shared_ptr<DictationService> dictation) {
         CommandServices services;
+        services.dictation = std::move(dictation);
         services.engine = engine;
         services.open_settings = [this] {
             return registry->open(kSettingsFileName);

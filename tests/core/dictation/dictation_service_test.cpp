@@ -1,42 +1,12 @@
 #include "core/dictation/dictation_service.h"
 
+#include "tests/core/dictation/scripted_sidecar.h"
 #include "tests/core/recording_log_sink.h"
 
 #include <gtest/gtest.h>
 
 namespace kestrelon {
 namespace {
-
-// A sidecar the test plays: it writes lines and ends when told to.
-class ScriptedSidecar final : public SpeechSidecar {
-public:
-    explicit ScriptedSidecar(SpeechSidecarEvents events, int* stops)
-        : events_(std::move(events)), stops_(stops) {}
-    void request_stop() override { ++*stops_; }
-    void write(const std::string& line) { events_.line(line); }
-    void end(const std::string& how) { events_.exited(how); }
-
-private:
-    SpeechSidecarEvents events_;
-    int* stops_;
-};
-
-class ScriptedLauncher final : public SpeechSidecarLauncher {
-public:
-    Result<std::unique_ptr<SpeechSidecar>> launch(const std::vector<std::string>& arguments,
-                                                  SpeechSidecarEvents events) override {
-        if (refuse)
-            return fail(*refuse);
-        launched.push_back(arguments);
-        auto sidecar = std::make_unique<ScriptedSidecar>(std::move(events), &stops);
-        current = sidecar.get();
-        return sidecar;
-    }
-    std::optional<std::string> refuse;
-    std::vector<std::vector<std::string>> launched;
-    ScriptedSidecar* current = nullptr;
-    int stops = 0;
-};
 
 class DictationServiceTest : public ::testing::Test {
 protected:
@@ -56,7 +26,8 @@ protected:
         return std::make_unique<DictationService>(std::move(parts));
     }
 
-    std::shared_ptr<ScriptedLauncher> launcher = std::make_shared<ScriptedLauncher>();
+    std::shared_ptr<testing::ScriptedSidecarLauncher> launcher =
+        std::make_shared<testing::ScriptedSidecarLauncher>();
     Result<SpeechOptions> options = SpeechOptions{};
     std::vector<std::string> emitted;
     testing::RecordingLogSink log;

@@ -1,8 +1,12 @@
 #include "core/engine/engine_shared.h"
 
+#include "core/json_text.h"
+
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace kestrelon {
 namespace {
@@ -17,29 +21,30 @@ TEST(EngineShared, FreshStateInKeyOrder) {
 
 TEST(EngineShared, AdapterModeFollowsTheActiveProfile) {
     EngineShared shared;
-    shared.set_adapter_mode(Profile::Codex, "optimized");
+    shared.set_adapter_mode(Profile::Codex, AdapterMode::Optimized);
     EXPECT_EQ(shared.read_engine_state().active_adapter_mode, AdapterMode::Native);
     const EngineState codex = shared.set_active_profile(Profile::Codex);
     EXPECT_EQ(codex.active_profile, Profile::Codex);
     EXPECT_EQ(codex.active_adapter_mode, AdapterMode::Optimized);
 }
 
-TEST(EngineShared, OnlyTheExactTextOptimizedSetsTheFlag) {
+TEST(EngineShared, TheLastModeSetDecidesTheFlag) {
     struct Case {
-        const char* text;
+        AdapterMode before;
+        AdapterMode mode;
         bool want;
     };
-    const Case cases[] = {{"optimized", true},
-                          {"Optimized", false},
-                          {" optimized", false},
-                          {"native", false},
-                          {"", false}};
+    const Case cases[] = {{AdapterMode::Native, AdapterMode::Optimized, true},
+                          {AdapterMode::Optimized, AdapterMode::Native, false},
+                          {AdapterMode::Optimized, AdapterMode::Optimized, true},
+                          {AdapterMode::Native, AdapterMode::Native, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(std::string(to_string(c.before)) + " then " + std::string(to_string(c.mode)));
         EngineShared shared;
-        shared.set_adapter_mode(Profile::Claude, "optimized");
-        shared.set_adapter_mode(Profile::Claude, c.text);
+        shared.set_adapter_mode(Profile::Claude, c.before);
+        shared.set_adapter_mode(Profile::Claude, c.mode);
         EXPECT_EQ(shared.snapshot_settings().is_optimized(Profile::Claude), c.want);
+        EXPECT_FALSE(shared.snapshot_settings().is_optimized(Profile::Gemini));
     }
 }
 
@@ -71,6 +76,38 @@ TEST(EngineShared, ReadersSeeWholeRecords) {
     }
     writer.join();
     EXPECT_EQ(shared.read_controller_state().action_sequence, 2000u);
+}
+
+// The published text is the record's JSON, written once per changed record:
+// the listener hears the current text at once and then only real changes.
+TEST(EngineShared, PublishedTextFollowsOnlyChangedRecords) {
+    EngineShared shared;
+    std::vector<std::string> heard;
+    shared.follow_controller_state_text([&](const std::string& text) { heard.push_back(text); });
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], json_text(to_json(ControllerState{})));
+
+    ControllerState pad;
+    pad.connected = true;
+    pad.name = "Pad";
+    pad.buttons = {{"south", true}, {"north", false}};
+    pad.axes = {{"left_x", 0.5f}};
+    const std::shared_ptr<const std::string> before = shared.read_controller_state_text();
+    shared.publish_controller_state(pad);
+    shared.publish_controller_state(pad); // the same record again: nothing new
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1], json_text(to_json(pad)));
+    EXPECT_EQ(*shared.read_controller_state_text(), heard[1]);
+    EXPECT_EQ(*before, heard[0]); // a reader's copy outlives the next record
+
+    const std::shared_ptr<const std::string> shared_text = shared.read_controller_state_text();
+    shared.publish_controller_state(pad);
+    EXPECT_EQ(shared.read_controller_state_text(), shared_text); // the very same text
+
+    pad.buttons["south"] = false;
+    shared.publish_controller_state(pad);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[2], json_text(to_json(pad)));
 }
 
 } // namespace

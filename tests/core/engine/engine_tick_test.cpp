@@ -37,12 +37,14 @@ protected:
     EngineTickTest() {
         pads.connect(0, "Pad");
         recording->on_event = [this](const InputEvent& event) {
-            const auto* key = std::get_if<KeyboardInput>(&event);
-            if (key && !(key->flags & key_flags::kKeyUp))
-                key_downs.push_back({clock, recorded_key_name(*key)});
-            const auto* mouse = std::get_if<MouseInput>(&event);
-            if (mouse && (mouse->flags & mouse_flags::kWheel))
-                wheels.push_back(mouse->mouse_data);
+            for (const WindowsInput& record : recorded_windows_inputs(event)) {
+                const auto* key = std::get_if<KeyboardInput>(&record);
+                if (key && !(key->flags & key_flags::kKeyUp))
+                    key_downs.push_back({clock, recorded_key_name(*key)});
+                const auto* mouse = std::get_if<MouseInput>(&record);
+                if (mouse && (mouse->flags & mouse_flags::kWheel))
+                    wheels.push_back(mouse->mouse_data);
+            }
         };
     }
 
@@ -379,7 +381,7 @@ TEST_F(EngineTickTest, UnavailableKeyboardIsRetriedAfterTwoSeconds) {
 
 TEST_F(EngineTickTest, EventsCarryProfileModeAndLayer) {
     shared.set_active_profile(Profile::Claude);
-    shared.set_adapter_mode(Profile::Claude, "optimized");
+    shared.set_adapter_mode(Profile::Claude, AdapterMode::Optimized);
     layer_shift(true);
     ticks(1);
     tap(GamepadButton::South);
@@ -388,6 +390,38 @@ TEST_F(EngineTickTest, EventsCarryProfileModeAndLayer) {
     EXPECT_EQ(event.adapter_mode, AdapterMode::Optimized);
     EXPECT_EQ(event.layer, Layer::Command);
     EXPECT_EQ(names_sent(), (std::vector<std::string>{"Alt", "Shift", "Unicode('n')"}));
+}
+
+// In xterm, whose Alt turns letters into 8-bit characters, Claude's
+// Alt+Shift+n goes out as Escape, Shift+n; the foreground window is asked
+// only for bindings with Alt around a character.
+TEST_F(EngineTickTest, AltChordsOfCharactersGetEscapeFirstInXterm) {
+    std::string foreground = "xterm";
+    int asked = 0;
+    engine.set_foreground_executable([&]() -> std::optional<std::string> {
+        ++asked;
+        return foreground;
+    });
+    shared.set_active_profile(Profile::Claude);
+    shared.set_adapter_mode(Profile::Claude, "optimized");
+    layer_shift(true);
+    ticks(1);
+    tap(GamepadButton::South);
+    EXPECT_EQ(names_sent(), (std::vector<std::string>{"Escape", "Shift", "Unicode('n')"}));
+
+    foreground = "lxterminal";
+    key_downs.clear();
+    tap(GamepadButton::South);
+    EXPECT_EQ(names_sent(), (std::vector<std::string>{"Alt", "Shift", "Unicode('n')"}));
+    EXPECT_EQ(asked, 2);
+
+    shared.set_active_profile(Profile::Gemini);
+    shared.set_adapter_mode(Profile::Gemini, "optimized");
+    foreground = "xterm";
+    key_downs.clear();
+    tap(GamepadButton::South);
+    EXPECT_EQ(names_sent(), (std::vector<std::string>{"F13"}));
+    EXPECT_EQ(asked, 2) << "F13 needs no window";
 }
 
 TEST_F(EngineTickTest, LosingTheControllerPublishesDefaultsAndKeepsEvents) {

@@ -85,7 +85,7 @@ const ToolRow kToolRows[] = {
 const ToolRow kOverrideRows[] = {
     {Newline, "Alt+Shift+n", "F13", "F13"}, {PermissionMode, "Alt+Shift+m", "F18", ""},
     {Activity, "Alt+Shift+t", "F14", ""},   {Background, "Alt+Shift+b", "F16", ""},
-    {Review, "Alt+Shift+o", "F15", "F15"},  {Details, "", "F17", ""},
+    {Review, "Alt+Shift+o", "F15", "F14"},  {Details, "", "F17", ""},
 };
 
 struct TerminalRow {
@@ -330,7 +330,7 @@ TEST(Resolution, NamedSituations) {
          true,
          V::Unknown,
          Review,
-         "F15",
+         "F14",
          {}},
         {"codex optimized permission mode", P::Codex, L::Command, I::North, true, V::Unknown,
          PermissionMode, "", reason::kToolAdapter},

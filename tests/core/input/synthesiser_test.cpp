@@ -14,7 +14,7 @@ namespace {
 // "Shift↓", "Unicode('a')↑", "wheel -120" for compact comparisons.
 std::vector<std::string> described(const InputRecording& recording) {
     std::vector<std::string> lines;
-    for (const InputEvent& event : recording.events) {
+    for (const WindowsInput& event : windows_inputs(recording.events, recording_layout_key_for)) {
         if (const auto* key = std::get_if<KeyboardInput>(&event)) {
             lines.push_back(recorded_key_name(*key) +
                             ((key->flags & key_flags::kKeyUp) ? "↑" : "↓"));
@@ -35,9 +35,9 @@ protected:
 
 TEST_F(SynthesiserTest, EveryEventCarriesTheMarker) {
     ASSERT_TRUE(synth.click(Key::named(NamedKey::Return)));
-    ASSERT_TRUE(synth.wheel(-120));
+    ASSERT_TRUE(synth.wheel(1));
     ASSERT_TRUE(synth.type_text("a"));
-    for (const InputEvent& event : recording->events) {
+    for (const WindowsInput& event : windows_inputs(recording->events, recording_layout_key_for)) {
         std::visit([](const auto& input) { EXPECT_EQ(input.extra_info, kInjectedMarker); }, event);
     }
 }
@@ -122,7 +122,7 @@ TEST(SynthesiserTyping, BatchesRunsAndSplitsAtTabAndLineFeed) {
                                         "Unicode('y')↑", "Unicode('o')↓", "Unicode('o')↑",
                                         "Return↓", "Return↑", "Unicode('z')↓", "Unicode('z')↑",
                                         "Unicode('\r')↓", "Unicode('\r')↑"}));
-    EXPECT_EQ(batches, (std::vector<std::size_t>{4, 1, 1, 4, 1, 1, 4}));
+    EXPECT_EQ(batches, (std::vector<std::size_t>{2, 1, 1, 2, 1, 1, 2}));
     const auto keys = recording->keyboard_events();
     EXPECT_EQ(keys[0].flags, key_flags::kUnicode);
     EXPECT_EQ(keys[1].flags, key_flags::kUnicode | key_flags::kKeyUp);
@@ -159,7 +159,7 @@ TEST_F(SynthesiserTest, TypeTextRejectsNulAndInvalidUtf8BeforeSending) {
 }
 
 TEST_F(SynthesiserTest, MouseEvents) {
-    ASSERT_TRUE(synth.wheel(-240));
+    ASSERT_TRUE(synth.wheel(2));
     ASSERT_TRUE(synth.move_mouse(-5, 7));
     ASSERT_TRUE(synth.click_mouse(MouseButton::Right));
     const auto mouse = recording->mouse_events();

@@ -5,7 +5,6 @@
 
 // After gtest: Xlib defines macros (None, Status) that collide with it.
 #include "tests/platform/x11/x11_test_window.h"
-#include "tests/support/result_matchers.h"
 #include <X11/keysym.h>
 
 #include <cstdlib>
@@ -13,23 +12,16 @@
 namespace kestrelon {
 namespace {
 
-using testing::ErrorIs;
-
 using test_support::X11TestWindow;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-KeyboardInput virtual_key(std::uint16_t code, bool up = false) {
-    return {.virtual_key = code, .flags = up ? key_flags::kKeyUp : 0u};
+KeyInput named(NamedKey key, bool up = false) {
+    return {Key::named(key), !up};
 }
 
-KeyboardInput unicode(std::uint16_t unit, bool up = false) {
-    return {.unicode_unit = unit, .flags = key_flags::kUnicode | (up ? key_flags::kKeyUp : 0u)};
-}
-
-MouseInput mouse(std::uint32_t flags, std::int32_t data = 0, std::int32_t dx = 0,
-                 std::int32_t dy = 0) {
-    return {.dx = dx, .dy = dy, .mouse_data = data, .flags = flags};
+KeyInput character(char32_t c, bool up = false) {
+    return {Key::character_key(c), !up};
 }
 
 class X11InputSinkTest : public ::testing::Test {
@@ -54,11 +46,10 @@ protected:
 };
 
 TEST_F(X11InputSinkTest, NamedKeysArriveAsTheirKeysymsWithModifierState) {
-    send({virtual_key(vk::kControl), virtual_key('C'), virtual_key('C', true),
-          virtual_key(vk::kControl, true)});
-    send({virtual_key(vk::kMenu), virtual_key(vk::kShift), virtual_key(vk::kReturn),
-          virtual_key(vk::kReturn, true), virtual_key(vk::kShift, true),
-          virtual_key(vk::kMenu, true)});
+    send({named(NamedKey::Control), character(U'c'), character(U'c', true),
+          named(NamedKey::Control, true)});
+    send({named(NamedKey::Alt), named(NamedKey::Shift), named(NamedKey::Return),
+          named(NamedKey::Return, true), named(NamedKey::Shift, true), named(NamedKey::Alt, true)});
     EXPECT_THAT(window->collect(),
                 ElementsAre("KeyPress Control_L []", "KeyPress c [Control]",
                             "KeyRelease c [Control]", "KeyRelease Control_L [Control]",
@@ -69,30 +60,30 @@ TEST_F(X11InputSinkTest, NamedKeysArriveAsTheirKeysymsWithModifierState) {
 
 TEST_F(X11InputSinkTest, EveryNamedKeyOfTheEngineHasAKeysym) {
     struct Case {
-        std::uint16_t virtual_key;
+        Key key;
         const char* want;
     };
     const Case cases[] = {
-        {vk::kBack, "BackSpace"},
-        {vk::kTab, "Tab"},
-        {vk::kReturn, "Return"},
-        {vk::kEscape, "Escape"},
-        {vk::kSpace, "space"},
-        {vk::kPrior, "Prior"},
-        {vk::kNext, "Next"},
-        {vk::kEnd, "End"},
-        {vk::kHome, "Home"},
-        {vk::kLeft, "Left"},
-        {vk::kUp, "Up"},
-        {vk::kRight, "Right"},
-        {vk::kDown, "Down"},
-        {vk::kDelete, "Delete"},
-        {vk::kF12, "F12"},
-        {vk::kLeftWin, "Super_L"},
-        {'7', "7"},
+        {Key::named(NamedKey::Backspace), "BackSpace"},
+        {Key::named(NamedKey::Tab), "Tab"},
+        {Key::named(NamedKey::Return), "Return"},
+        {Key::named(NamedKey::Escape), "Escape"},
+        {Key::named(NamedKey::Space), "space"},
+        {Key::named(NamedKey::PageUp), "Prior"},
+        {Key::named(NamedKey::PageDown), "Next"},
+        {Key::named(NamedKey::End), "End"},
+        {Key::named(NamedKey::Home), "Home"},
+        {Key::named(NamedKey::Left), "Left"},
+        {Key::named(NamedKey::Up), "Up"},
+        {Key::named(NamedKey::Right), "Right"},
+        {Key::named(NamedKey::Down), "Down"},
+        {Key::named(NamedKey::Delete), "Delete"},
+        {Key::named(NamedKey::F12), "F12"},
+        {Key::named(NamedKey::Meta), "Super_L"},
+        {Key::character_key(U'7'), "7"},
     };
     for (const auto& c : cases) {
-        send({virtual_key(c.virtual_key), virtual_key(c.virtual_key, true)});
+        send({KeyInput{c.key, true}, KeyInput{c.key, false}});
         std::string press = std::string("KeyPress ") + c.want;
         EXPECT_THAT(window->collect(std::chrono::milliseconds(50)),
                     ElementsAre(::testing::StartsWith(press), ::testing::StartsWith("KeyRelease")))
@@ -102,8 +93,9 @@ TEST_F(X11InputSinkTest, EveryNamedKeyOfTheEngineHasAKeysym) {
 
 TEST_F(X11InputSinkTest, FunctionKeysTheKeymapLacksAreLentASpareKeycodeAndGivenBack) {
     ASSERT_EQ(window->server_keycode_of(XK_F13), 0) << "this keymap has F13 already";
-    for (std::uint16_t key = vk::kF13; key <= vk::kF18; ++key)
-        send({virtual_key(key), virtual_key(key, true)});
+    for (NamedKey key :
+         {NamedKey::F13, NamedKey::F14, NamedKey::F15, NamedKey::F16, NamedKey::F17, NamedKey::F18})
+        send({named(key), named(key, true)});
     EXPECT_THAT(window->collect(),
                 ElementsAre("KeyPress F13 []", "KeyRelease F13 []", "KeyPress F14 []",
                             "KeyRelease F14 []", "KeyPress F15 []", "KeyRelease F15 []",
@@ -119,30 +111,28 @@ TEST_F(X11InputSinkTest, FunctionKeysTheKeymapLacksAreLentASpareKeycodeAndGivenB
 
 TEST_F(X11InputSinkTest, AHeldLentKeyKeepsItsKeycodeUntilReleased) {
     // Press and release come in separate batches, as the synthesiser sends them.
-    send({virtual_key(vk::kF13)});
+    send({named(NamedKey::F13)});
     EXPECT_NE(window->server_keycode_of(XK_F13), 0);
-    send({virtual_key(vk::kF13, true)});
+    send({named(NamedKey::F13, true)});
     EXPECT_THAT(window->collect(), ElementsAre("KeyPress F13 []", "KeyRelease F13 []"));
     sink.reset();
     EXPECT_EQ(window->spare_keycode_count(), spare_keycodes_before);
 }
 
-TEST_F(X11InputSinkTest, UnicodeEventsTypeAnyCharacterAndRestoreTheKeymap) {
+TEST_F(X11InputSinkTest, TextTypesAnyCharacterAndRestoresTheKeymap) {
     // "aé€😀" plus more distinct characters than there are rotating keycodes.
-    std::vector<std::uint16_t> units = {u'a', 0x00E9, 0x20AC, 0xD83D, 0xDE00};
-    std::u16string more = u"bcdefghijk";
-    units.insert(units.end(), more.begin(), more.end());
+    std::u32string characters = U"aé€😀";
+    std::u32string more = U"bcdefghijk";
+    characters += more;
     std::vector<InputEvent> batch;
-    for (std::uint16_t unit : units) {
-        batch.push_back(unicode(unit));
-        batch.push_back(unicode(unit, true));
-    }
+    for (char32_t c : characters)
+        batch.push_back(TextInput{c});
     send(batch);
     std::vector<std::string> want = {"KeyPress a []",         "KeyRelease a []",
                                      "KeyPress eacute []",    "KeyRelease eacute []",
                                      "KeyPress U20AC []",     "KeyRelease U20AC []",
                                      "KeyPress U0001F600 []", "KeyRelease U0001F600 []"};
-    for (char16_t c : more) {
+    for (char32_t c : more) {
         want.push_back(std::string("KeyPress ") + static_cast<char>(c) + " []");
         want.push_back(std::string("KeyRelease ") + static_cast<char>(c) + " []");
     }
@@ -156,14 +146,11 @@ TEST_F(X11InputSinkTest, LayoutKeysAreFoundWithTheirShiftLevel) {
         char32_t character;
         bool found;
         bool needs_shift;
-        std::uint16_t virtual_key;
     };
     const Case cases[] = {
-        {U'n', true, false, 'N'},        {U'N', true, true, 'N'},
-        {U'7', true, false, '7'},        {U'!', true, true, 0},
-        {U' ', true, false, vk::kSpace}, {U'\n', true, false, vk::kReturn},
-        {U'\t', true, false, vk::kTab},  {U'é', false, false, 0},
-        {U'😀', false, false, 0},
+        {U'n', true, false},  {U'N', true, true},   {U'7', true, false},
+        {U'!', true, true},   {U' ', true, false},  {U'\n', true, false},
+        {U'\t', true, false}, {U'é', false, false}, {U'😀', false, false},
     };
     for (const auto& c : cases) {
         auto key = sink->layout_key_for(c.character);
@@ -171,38 +158,39 @@ TEST_F(X11InputSinkTest, LayoutKeysAreFoundWithTheirShiftLevel) {
         if (!key)
             continue;
         EXPECT_EQ(key->needs_shift, c.needs_shift) << static_cast<std::uint32_t>(c.character);
-        EXPECT_EQ(key->virtual_key, c.virtual_key) << static_cast<std::uint32_t>(c.character);
-        EXPECT_NE(key->scan_code, 0);
     }
-    // The scan code is the X keycode the sink presses.
-    auto n = sink->layout_key_for(U'n');
-    send({KeyboardInput{.scan_code = n->scan_code},
-          KeyboardInput{.scan_code = n->scan_code, .flags = key_flags::kKeyUp}});
-    EXPECT_THAT(window->collect(), ElementsAre("KeyPress n []", "KeyRelease n []"));
+    // A character key is the keymap key that carries the character ('!' is
+    // the 1 key); its second level comes from the Shift the synthesiser
+    // holds around it.
+    send({character(U'n'), character(U'n', true), named(NamedKey::Shift), character(U'!'),
+          character(U'!', true), named(NamedKey::Shift, true)});
+    EXPECT_THAT(window->collect(),
+                ElementsAre("KeyPress n []", "KeyRelease n []", "KeyPress Shift_L []",
+                            "KeyPress 1 [Shift]", "KeyRelease 1 [Shift]",
+                            "KeyRelease Shift_L [Shift]"));
 }
 
-TEST_F(X11InputSinkTest, WheelClicksOnePerNotchAndCarriesTheRest) {
-    send({mouse(mouse_flags::kWheel, 240)});
-    send({mouse(mouse_flags::kWheel, -120)});
-    send({mouse(mouse_flags::kWheel, 60)});
-    send({mouse(mouse_flags::kWheel, 60)});
+TEST_F(X11InputSinkTest, WheelClicksOnePerStep) {
+    send({WheelInput{-2}});
+    send({WheelInput{1}});
+    send({WheelInput{0}});
     EXPECT_THAT(window->collect(),
                 ElementsAre("ButtonPress 4 []", "ButtonRelease 4 []", "ButtonPress 4 []",
-                            "ButtonRelease 4 []", "ButtonPress 5 []", "ButtonRelease 5 []",
-                            "ButtonPress 4 []", "ButtonRelease 4 []"));
+                            "ButtonRelease 4 []", "ButtonPress 5 []", "ButtonRelease 5 []"));
 }
 
 TEST_F(X11InputSinkTest, MouseButtonsAndRelativeMotion) {
-    send({mouse(mouse_flags::kLeftDown), mouse(mouse_flags::kLeftUp),
-          mouse(mouse_flags::kRightDown | mouse_flags::kRightUp),
-          mouse(mouse_flags::kMiddleDown | mouse_flags::kMiddleUp)});
+    send({MouseButtonInput{MouseButton::Left, true}, MouseButtonInput{MouseButton::Left, false},
+          MouseButtonInput{MouseButton::Right, true}, MouseButtonInput{MouseButton::Right, false},
+          MouseButtonInput{MouseButton::Middle, true},
+          MouseButtonInput{MouseButton::Middle, false}});
     EXPECT_THAT(window->collect(),
                 ElementsAre("ButtonPress 1 []", "ButtonRelease 1 []", "ButtonPress 3 []",
                             "ButtonRelease 3 []", "ButtonPress 2 []", "ButtonRelease 2 []"));
     int x0 = 0;
     int y0 = 0;
     window->pointer_position(x0, y0);
-    send({mouse(mouse_flags::kMove, 0, 15, -10)});
+    send({MotionInput{15, -10}});
     int x1 = 0;
     int y1 = 0;
     window->pointer_position(x1, y1);
@@ -211,7 +199,7 @@ TEST_F(X11InputSinkTest, MouseButtonsAndRelativeMotion) {
 }
 
 TEST_F(X11InputSinkTest, DestroyingTheSinkReleasesWhatItHolds) {
-    send({virtual_key(vk::kShift), virtual_key(vk::kF13), mouse(mouse_flags::kLeftDown)});
+    send({named(NamedKey::Shift), named(NamedKey::F13), MouseButtonInput{MouseButton::Left, true}});
     sink.reset();
     EXPECT_THAT(window->collect(), ElementsAre("KeyPress Shift_L []", "KeyPress F13 [Shift]",
                                                "ButtonPress 1 [Shift]", "KeyRelease F13 [Shift]",
@@ -219,15 +207,9 @@ TEST_F(X11InputSinkTest, DestroyingTheSinkReleasesWhatItHolds) {
     EXPECT_EQ(window->spare_keycode_count(), spare_keycodes_before);
 }
 
-TEST_F(X11InputSinkTest, UnknownVirtualKeysAndStrayHalvesFail) {
-    EXPECT_THAT(sink->send(std::vector<InputEvent>{virtual_key(0xE9)}),
-                ErrorIs("no X key for virtual key 0xE9"));
-    EXPECT_THAT(sink->send(std::vector<InputEvent>{unicode(0xDE00)}),
-                ErrorIs("a low surrogate arrived without its high half"));
-    EXPECT_THAT(sink->send(std::vector<InputEvent>{KeyboardInput{.scan_code = 3}}),
-                ErrorIs("keycode 3 is outside the keyboard"));
-    EXPECT_TRUE(
-        window->collect(std::chrono::milliseconds(50), std::chrono::milliseconds(100)).empty());
+TEST_F(X11InputSinkTest, ReleasingWhatWasNeverPressedSendsNothing) {
+    send({character(U'é', true), TextInput{U'x'}, named(NamedKey::F14, true)});
+    EXPECT_THAT(window->collect(), ElementsAre("KeyPress x []", "KeyRelease x []"));
 }
 
 TEST(X11InputSink, WithoutADisplayCreationFails) {

@@ -9,6 +9,12 @@ import { createStore } from "@/lib/store";
 // and every 500 ms. A result equal to the last one is dropped
 // before it reaches any component, so an idle controller re-renders nothing.
 // A failed call keeps the previous record.
+//
+// In the desktop shell the controller state is read without a call: the
+// shell's web-process extension hands the page the engine's latest published
+// record as JSON text, which changes only when the record does. An unchanged
+// text is recognised before it is parsed; where the reader is missing or has
+// no text the poll goes through the command bridge.
 
 export const CONTROLLER_POLL_MS = 16;
 export const WINDOW_POLL_MS = 500;
@@ -28,8 +34,33 @@ function deduplicated<T>(store: { get(): T; set(value: T): void }) {
 const applyController = deduplicated(controllerStore);
 const applyWindowContext = deduplicated(windowContextStore);
 
+export interface LiveReader {
+  // The latest controller-state record as JSON text, or null.
+  controllerState(): string | null;
+}
+
+declare global {
+  interface Window {
+    __KESTRELON_LIVE__?: LiveReader;
+  }
+}
+
+let lastText = "";
+
 function readController(): Promise<ControllerState> {
-  return invoke<ControllerState>("get_controller_state");
+  const text = window.__KESTRELON_LIVE__?.controllerState();
+  if (!text) {
+    lastText = "";
+    return invoke<ControllerState>("get_controller_state");
+  }
+  if (text === lastText) return Promise.resolve(controllerStore.get());
+  try {
+    const state = JSON.parse(text) as ControllerState;
+    lastText = text;
+    return Promise.resolve(state);
+  } catch (error) {
+    return Promise.reject(error);
+  }
 }
 
 // One immediate poll ("Check connection", "Check Now", "Try Again").

@@ -50,7 +50,8 @@ TEST(MappingEngineConcurrency, CommandsReadAndSetWhileTheEngineTicks) {
         for (int round = 0; !done; ++round) {
             Profile profile = kAllProfiles[static_cast<std::size_t>(round) % kAllProfiles.size()];
             shared->set_active_profile(profile);
-            shared->set_adapter_mode(profile, round % 2 ? "optimized" : "native");
+            shared->set_adapter_mode(profile,
+                                     round % 2 ? AdapterMode::Optimized : AdapterMode::Native);
             shared->set_terminal_variant(round % 3 ? TerminalVariant::Bash : TerminalVariant::Zsh);
             shared->set_enabled(round % 5 != 0);
             (void)to_json(shared->read_engine_state());

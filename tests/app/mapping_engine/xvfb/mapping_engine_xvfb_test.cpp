@@ -115,7 +115,7 @@ TEST_F(MappingEngineXvfbTest, HoldingWestInterruptsWithControlC) {
 }
 
 TEST_F(MappingEngineXvfbTest, CommandLayerNewlineUsesTheInstalledAdapterChord) {
-    shared->set_adapter_mode(Profile::Claude, "optimized");
+    shared->set_adapter_mode(Profile::Claude, AdapterMode::Optimized);
     hold_layer_shift();
     press(SDL_CONTROLLER_BUTTON_A, 6);
     release_layer_shift();
@@ -133,7 +133,7 @@ TEST_F(MappingEngineXvfbTest, CommandLayerNewlineUsesTheInstalledAdapterChord) {
 TEST_F(MappingEngineXvfbTest, FunctionKeysMissingFromTheKeymapStillArrive) {
     // Gemini's adapter binds newline to F13, which Xvfb's keymap lacks.
     shared->set_active_profile(Profile::Gemini);
-    shared->set_adapter_mode(Profile::Gemini, "optimized");
+    shared->set_adapter_mode(Profile::Gemini, AdapterMode::Optimized);
     hold_layer_shift();
     press(SDL_CONTROLLER_BUTTON_A, 2);
     release_layer_shift();

@@ -35,9 +35,8 @@ public:
 
     Status send(std::span<const InputEvent> events) override {
         for (const InputEvent& event : events) {
-            const auto* key = std::get_if<KeyboardInput>(&event);
-            if (*fail_ && key != nullptr && key->virtual_key == vk::kMenu &&
-                (key->flags & key_flags::kKeyUp) != 0)
+            const auto* key = std::get_if<KeyInput>(&event);
+            if (*fail_ && key != nullptr && key->key == Key::named(NamedKey::Alt) && !key->down)
                 return fail("the X connection dropped the request");
         }
         return real_->send(events);
@@ -93,7 +92,7 @@ public:
     // Claude's installed newline chord, Alt+Shift+n, whose Alt release fails:
     // the window is left with Alt down.
     void leave_alt_down() {
-        shared->set_adapter_mode(Profile::Claude, "optimized");
+        shared->set_adapter_mode(Profile::Claude, AdapterMode::Optimized);
         *fail_alt_release = true;
         pad->set_axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
         ASSERT_TRUE(eventually([&] { return shared->read_controller_state().layer_active; }));

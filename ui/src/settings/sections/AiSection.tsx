@@ -6,6 +6,7 @@ import { logger } from "@/lib/logger";
 import { identity, useStore } from "@/lib/store";
 import { aiConfigured, uiSettingsStore, type UiSettings } from "@/lib/uiSettings";
 import { SettingsSection } from "@/settings/SettingsSection";
+import { SpeechRecognitionBlock } from "@/settings/sections/SpeechRecognitionBlock";
 
 const selectAi = (settings: UiSettings) => settings.aiSettings;
 
@@ -31,6 +32,7 @@ export function AiSection() {
         onClear={() => void aiActions.clear()}
         onOpenKeyPage={() => void openKeyPage()}
       />
+      <SpeechRecognitionBlock />
     </SettingsSection>
   );
 }

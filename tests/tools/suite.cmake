@@ -1,0 +1,6 @@
+# Measuring tools the scripts drive; not tests themselves.
+# kestrelon-send-chord: the engine's own key synthesis (KeyboardHolder over
+# the XTest sink), for scripts/measure-terminal-keys.
+add_executable(kestrelon-send-chord ${CMAKE_CURRENT_LIST_DIR}/send_chord.cpp)
+target_link_libraries(kestrelon-send-chord PRIVATE kestrelon_platform_x11 kestrelon_warnings)
+target_include_directories(kestrelon-send-chord PRIVATE ${PROJECT_SOURCE_DIR})

@@ -133,15 +133,17 @@ std::shared_ptr<SharedTextWriter> share_controller_state(EngineShared& engine, L
 }
 
 // Where the web-process extension lives: beside the program in a build
-// tree, in the library folder once installed.
+// tree, in the library folder next to the program's folder once installed
+// (wherever the package puts the two).
 std::string page_extension_directory() {
     auto directory = executable_directory();
-    if (directory) {
-        std::string beside = *directory + "/web-extensions";
-        if (std::filesystem::exists(beside + "/kestrelon-page.so"))
-            return beside;
-    }
-    return KESTRELON_WEB_EXTENSIONS_DIR;
+    if (!directory)
+        return {};
+    std::filesystem::path program(*directory);
+    std::filesystem::path beside = program / "web-extensions";
+    if (std::filesystem::exists(beside / "kestrelon-page.so"))
+        return beside.string();
+    return (program.parent_path() / KESTRELON_WEB_EXTENSIONS_DIR).string();
 }
 
 void load_page_extension(WebKitWebContext* context, const SharedTextWriter& text,

@@ -26,7 +26,22 @@ struct GeminiBinding {
     std::string_view command;
 };
 
+// Alt+Shift+letter reaches Gemini in every terminal measured (xterm with the
+// engine's Escape first); F13-F18 do not: kitty sends them as ESC[57376u...,
+// which Gemini reads as private-use characters. Not Alt+Shift+o: ESC O is
+// the start of an SS3 sequence to Gemini.
 constexpr std::array<GeminiBinding, 6> kGeminiBindings{{
+    {"alt+shift+n", "input.newline"},
+    {"alt+shift+t", "app.showFullTodos"},
+    {"alt+shift+r", "app.showMoreLines"},
+    {"alt+shift+b", "background.toggleList"},
+    {"alt+shift+d", "app.showErrorDetails"},
+    {"alt+shift+m", "app.cycleApprovalMode"},
+}};
+
+// What earlier versions of the adapter wrote, row for row: taken out by
+// repair and restore, and an install holding them is outdated.
+constexpr std::array<GeminiBinding, 6> kRetiredGeminiBindings{{
     {"f13", "input.newline"},
     {"f14", "app.showFullTodos"},
     {"f15", "app.showMoreLines"},
@@ -184,6 +199,15 @@ bool any_binds(const std::vector<Json>& elements, const GeminiBinding& row) {
     return false;
 }
 
+// Whether the element binds one of the rows and the earlier content did not
+// bind that row: then the adapter added it.
+bool removable(const Json& element, const std::vector<Json>& earlier_elements,
+               std::span<const GeminiBinding> rows) {
+    return std::ranges::any_of(rows, [&](const GeminiBinding& row) {
+        return binds(element, row) && !any_binds(earlier_elements, row);
+    });
+}
+
 // The conflict line for the first element that gives the row's key another
 // command, or "" when there is none.
 std::string conflict_line(const std::vector<Json>& elements, const GeminiBinding& row) {
@@ -253,6 +277,8 @@ Result<BindingPlan> plan_gemini_bindings(std::string_view content) {
 
     BindingPlan plan;
     std::vector<GeminiBinding> missing;
+    plan.outdated = std::ranges::any_of(
+        kRetiredGeminiBindings, [&](const GeminiBinding& row) { return any_binds(elements, row); });
     for (const GeminiBinding& row : kGeminiBindings) {
         if (std::string conflict = conflict_line(elements, row); !conflict.empty()) {
             plan.conflicts.push_back(std::move(conflict));
@@ -266,7 +292,7 @@ Result<BindingPlan> plan_gemini_bindings(std::string_view content) {
         plan.content = std::string(content);
         return plan;
     }
-    plan.in_place = missing.empty();
+    plan.in_place = missing.empty() && !plan.outdated;
     for (const GeminiBinding& row : missing) {
         const Json binding = {{"command", row.command}, {"key", row.key}};
         TRY(with_context(append_array_element(document, *array, binding),
@@ -296,12 +322,9 @@ Result<std::string> strip_gemini_bindings(std::string_view earlier, std::string_
     const std::vector<Json> elements = element_values(*array);
     // From the back, so that the indices of the elements still to visit hold.
     for (std::size_t index = elements.size(); index-- > 0;) {
-        for (const GeminiBinding& row : kGeminiBindings) {
-            if (!binds(elements[index], row) || any_binds(earlier_elements, row))
-                continue;
+        if (removable(elements[index], earlier_elements, kGeminiBindings) ||
+            removable(elements[index], earlier_elements, kRetiredGeminiBindings))
             TRY(remove_array_element(*array, index));
-            break;
-        }
     }
     return document.print();
 }

@@ -138,7 +138,10 @@ void EngineTick::fire_inputs(const Inputs& current, Layer layer, const EngineSet
                              MonotonicTime now) {
     for (EngineInput input : kAllEngineInputs) {
         const std::size_t i = index_of(input);
-        if (i == kLayerShift)
+        // An input neither held nor just released has nothing to fire,
+        // release or repeat (West's hold was cleared when it was let go):
+        // an idle controller skips the whole loop body.
+        if (i == kLayerShift || (!current[i] && !previous_inputs_[i]))
             continue;
         if (i == kWest) {
             handle_west(current[i], previous_inputs_[i], layer, settings, now);

@@ -70,10 +70,6 @@ using NamedKey::Escape;
 using NamedKey::F12;
 using NamedKey::F13;
 using NamedKey::F14;
-using NamedKey::F15;
-using NamedKey::F16;
-using NamedKey::F17;
-using NamedKey::F18;
 using NamedKey::Home;
 using NamedKey::Left;
 using NamedKey::Return;
@@ -119,12 +115,12 @@ every_cell_filled(const std::array<std::array<Cell, kSemanticActionCount>, Colum
 
 // Columns: claude, gemini, codex.
 constexpr auto kOptimizedOverrides = by_action(std::array<Row<3>, 6>{{
-    {Newline, {send(alt_shift('n')), send(key(F13)), send(key(F13))}},
-    {PermissionMode, {send(alt_shift('m')), send(key(F18)), absent()}},
-    {Activity, {send(alt_shift('t')), send(key(F14)), absent()}},
-    {Background, {send(alt_shift('b')), send(key(F16)), absent()}},
-    {Review, {send(alt_shift('o')), send(key(F15)), send(key(F14))}},
-    {Details, {absent(), send(key(F17)), absent()}},
+    {Newline, {send(alt_shift('n')), send(alt_shift('n')), send(key(F13))}},
+    {PermissionMode, {send(alt_shift('m')), send(alt_shift('m')), absent()}},
+    {Activity, {send(alt_shift('t')), send(alt_shift('t')), absent()}},
+    {Background, {send(alt_shift('b')), send(alt_shift('b')), absent()}},
+    {Review, {send(alt_shift('o')), send(alt_shift('r')), send(key(F14))}},
+    {Details, {absent(), send(alt_shift('d')), absent()}},
 }});
 
 // Columns: claude, gemini, codex.

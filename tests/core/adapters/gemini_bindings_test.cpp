@@ -13,8 +13,9 @@ namespace kestrelon {
 namespace {
 
 const std::vector<std::string> kAllPreview = {
-    "f13 → input.newline",         "f14 → app.showFullTodos",    "f15 → app.showMoreLines",
-    "f16 → background.toggleList", "f17 → app.showErrorDetails", "f18 → app.cycleApprovalMode",
+    "alt+shift+n → input.newline",        "alt+shift+t → app.showFullTodos",
+    "alt+shift+r → app.showMoreLines",    "alt+shift+b → background.toggleList",
+    "alt+shift+d → app.showErrorDetails", "alt+shift+m → app.cycleApprovalMode",
 };
 
 std::string golden(const std::string& name) {
@@ -50,19 +51,20 @@ TEST(GeminiBindings, PlansTheWholeTableForAMissingOrBlankFile) {
         EXPECT_EQ(plan->content, golden("fresh.planned.json"));
         EXPECT_EQ(plan->preview, kAllPreview);
         EXPECT_TRUE(plan->conflicts.empty());
-        EXPECT_EQ(
-            elements_of(plan->content),
-            (std::vector<Json>{
-                binding("f13", "input.newline"), binding("f14", "app.showFullTodos"),
-                binding("f15", "app.showMoreLines"), binding("f16", "background.toggleList"),
-                binding("f17", "app.showErrorDetails"), binding("f18", "app.cycleApprovalMode")}));
+        EXPECT_EQ(elements_of(plan->content),
+                  (std::vector<Json>{binding("alt+shift+n", "input.newline"),
+                                     binding("alt+shift+t", "app.showFullTodos"),
+                                     binding("alt+shift+r", "app.showMoreLines"),
+                                     binding("alt+shift+b", "background.toggleList"),
+                                     binding("alt+shift+d", "app.showErrorDetails"),
+                                     binding("alt+shift+m", "app.cycleApprovalMode")}));
     }
 }
 
 // The user's text stays as it was; the bindings follow the last element in
 // the file's own layout, and stripping gives the file back byte for byte.
 TEST(GeminiBindings, PlansIntoExistingFilesAndStripsBackExactly) {
-    for (const std::string name : {"commented", "one_line", "with_f14"}) {
+    for (const std::string name : {"commented", "one_line", "with_alt_shift_t"}) {
         const std::string original = golden(name + ".json");
         Result<BindingPlan> plan = plan_gemini_bindings(original);
         ASSERT_TRUE(plan) << name << ": " << plan.error();
@@ -92,20 +94,21 @@ TEST(GeminiBindings, ConflictsLeaveTheContentUnchanged) {
         return lines;
     };
     const Case cases[] = {
-        {"f15 bound to another command",
-         "[\n  {\"key\": \"f15\", \"command\": \"app.toggleMarkdown\"}\n]",
-         {"f15 is already bound to app.toggleMarkdown in Gemini"},
+        {"alt+shift+r bound to another command",
+         "[\n  {\"key\": \"alt+shift+r\", \"command\": \"app.toggleMarkdown\"}\n]",
+         {"alt+shift+r is already bound to app.toggleMarkdown in Gemini"},
          preview_without({2})},
         {"one line per row, in table order",
-         "[{\"key\": \"f16\", \"command\": \"app.suspend\"}, {\"key\": \"f13\", \"command\": "
-         "\"app.restart\"}, {\"key\": \"f16\", \"command\": \"app.clearScreen\"}]",
-         {"f13 is already bound to app.restart in Gemini",
-          "f16 is already bound to app.suspend in Gemini"},
+         "[{\"key\": \"alt+shift+b\", \"command\": \"app.suspend\"}, {\"key\": \"alt+shift+n\", "
+         "\"command\": "
+         "\"app.restart\"}, {\"key\": \"alt+shift+b\", \"command\": \"app.clearScreen\"}]",
+         {"alt+shift+n is already bound to app.restart in Gemini",
+          "alt+shift+b is already bound to app.suspend in Gemini"},
          preview_without({0, 3})},
         {"a matching element does not excuse another binding of the key",
-         "[{\"key\": \"f14\", \"command\": \"app.showFullTodos\"},"
-         " {\"key\": \"f14\", \"command\": \"app.restart\"}]",
-         {"f14 is already bound to app.restart in Gemini"},
+         "[{\"key\": \"alt+shift+t\", \"command\": \"app.showFullTodos\"},"
+         " {\"key\": \"alt+shift+t\", \"command\": \"app.restart\"}]",
+         {"alt+shift+t is already bound to app.restart in Gemini"},
          preview_without({1})},
     };
     for (const Case& c : cases) {
@@ -118,9 +121,9 @@ TEST(GeminiBindings, ConflictsLeaveTheContentUnchanged) {
 }
 
 TEST(GeminiBindings, ComparesKeysAndCommandsExactly) {
-    // F13 in capitals is another key; an element equal to a row is not duplicated.
-    const std::string content = "[\n  {\"key\": \"F13\", \"command\": \"input.newline\"},\n"
-                                "  {\"command\": \"app.showMoreLines\", \"key\": \"f15\", "
+    // Alt+Shift+N in capitals is another key; an element equal to a row is not duplicated.
+    const std::string content = "[\n  {\"key\": \"Alt+Shift+N\", \"command\": \"input.newline\"},\n"
+                                "  {\"command\": \"app.showMoreLines\", \"key\": \"alt+shift+r\", "
                                 "\"when\": \"always\"}\n]";
     Result<BindingPlan> plan = plan_gemini_bindings(content);
     ASSERT_TRUE(plan) << plan.error();
@@ -128,9 +131,9 @@ TEST(GeminiBindings, ComparesKeysAndCommandsExactly) {
     EXPECT_EQ(plan->preview, kAllPreview);
     const std::vector<Json> elements = elements_of(plan->content);
     ASSERT_EQ(elements.size(), 7u);
-    EXPECT_EQ(elements[2], binding("f13", "input.newline"));
+    EXPECT_EQ(elements[2], binding("alt+shift+n", "input.newline"));
     for (const Json& element : elements)
-        EXPECT_NE(element, binding("f15", "app.showMoreLines"));
+        EXPECT_NE(element, binding("alt+shift+r", "app.showMoreLines"));
 
     // Planning over its own result adds nothing.
     Result<BindingPlan> again = plan_gemini_bindings(plan->content);
@@ -138,6 +141,37 @@ TEST(GeminiBindings, ComparesKeysAndCommandsExactly) {
     EXPECT_EQ(again->content, plan->content);
     EXPECT_EQ(again->preview, kAllPreview);
     EXPECT_TRUE(again->conflicts.empty());
+}
+
+// Versions that bound F13-F18 (kitty sends them as ESC[57376u..., which
+// Gemini reads as private-use characters) left installs that are outdated,
+// not in conflict; stripping takes those elements out too, so repair (strip,
+// then plan) gives today's file, and the user's own f13 stays.
+TEST(GeminiBindings, TheRetiredFunctionKeysAreRepaired) {
+    const std::string earlier_install =
+        "[{\"command\": \"input.newline\", \"key\": \"f13\"}, {\"command\": "
+        "\"app.showFullTodos\", \"key\": \"f14\"}, {\"command\": \"app.showMoreLines\", "
+        "\"key\": \"f15\"}, {\"command\": \"background.toggleList\", \"key\": \"f16\"}, "
+        "{\"command\": \"app.showErrorDetails\", \"key\": \"f17\"}, {\"command\": "
+        "\"app.cycleApprovalMode\", \"key\": \"f18\"}]";
+    Result<BindingPlan> plan = plan_gemini_bindings(earlier_install);
+    ASSERT_TRUE(plan) << plan.error();
+    EXPECT_TRUE(plan->outdated);
+    EXPECT_FALSE(plan->in_place);
+    EXPECT_TRUE(plan->conflicts.empty());
+
+    Result<std::string> stripped = strip_gemini_bindings("", earlier_install);
+    ASSERT_TRUE(stripped) << stripped.error();
+    EXPECT_EQ(*stripped, "[]");
+    Result<BindingPlan> repaired = plan_gemini_bindings(*stripped);
+    ASSERT_TRUE(repaired) << repaired.error();
+    EXPECT_FALSE(repaired->outdated);
+    EXPECT_EQ(elements_of(repaired->content), elements_of(golden("fresh.planned.json")));
+
+    const std::string users = "[{\"key\": \"f13\", \"command\": \"input.newline\"}]";
+    Result<std::string> kept = strip_gemini_bindings(users, users);
+    ASSERT_TRUE(kept) << kept.error();
+    EXPECT_EQ(*kept, users);
 }
 
 TEST(GeminiBindings, PlanningReportsUnusableFiles) {
@@ -149,14 +183,15 @@ TEST(GeminiBindings, PlanningReportsUnusableFiles) {
     const Case cases[] = {
         {"not UTF-8", "[\"\xFF\"]",
          "Gemini keybindings are not UTF-8: invalid utf-8 sequence of 1 bytes from index 2"},
-        {"not JSONC", "[{\"key\" \"f13\"}]",
+        {"not JSONC", "[{\"key\" \"alt+shift+n\"}]",
          "Gemini keybindings are not valid JSONC: Expected ':' after the property name but found "
          "a string at line 1, column 9"},
         {"unterminated", "[\n  {\"key\": \"f1\",",
          "Gemini keybindings are not valid JSONC: Expected a property name or '}' but found the "
          "end of the input at line 2, column 16"},
-        {"root is an object", "{\"key\": \"f13\"}", "Gemini keybindings must be a JSONC array"},
-        {"root is a string", "'f13'", "Gemini keybindings must be a JSONC array"},
+        {"root is an object", "{\"key\": \"alt+shift+n\"}",
+         "Gemini keybindings must be a JSONC array"},
+        {"root is a string", "'alt+shift+n'", "Gemini keybindings must be a JSONC array"},
         {"only a comment", "// nothing here\n", "Gemini keybindings must be a JSONC array"},
     };
     for (const Case& c : cases) {
@@ -167,21 +202,22 @@ TEST(GeminiBindings, PlanningReportsUnusableFiles) {
 }
 
 TEST(GeminiBindings, StripKeepsUserEditsAndEarlierBindings) {
-    // The user rebound f15 and added bindings after the install.
+    // The user rebound alt+shift+r and added bindings after the install.
     Result<std::string> drifted =
         strip_gemini_bindings(golden("commented.json"), golden("drifted.json"));
     ASSERT_TRUE(drifted) << drifted.error();
     EXPECT_EQ(*drifted, golden("drifted.stripped.json"));
 
-    // f14 was the user's before the install: it stays, the other five go.
-    Result<std::string> kept =
-        strip_gemini_bindings(golden("with_f14.json"), golden("with_f14.planned.json"));
+    // alt+shift+t was the user's before the install: it stays, the other five go.
+    Result<std::string> kept = strip_gemini_bindings(golden("with_alt_shift_t.json"),
+                                                     golden("with_alt_shift_t.planned.json"));
     ASSERT_TRUE(kept) << kept.error();
-    EXPECT_EQ(*kept, golden("with_f14.json"));
+    EXPECT_EQ(*kept, golden("with_alt_shift_t.json"));
 
     // Without earlier content (or with one that is not an array) all six go.
-    for (const std::string earlier : {"", "  \n", "{\"f14\": 1}", "// none"}) {
-        Result<std::string> all = strip_gemini_bindings(earlier, golden("with_f14.planned.json"));
+    for (const std::string earlier : {"", "  \n", "{\"alt+shift+t\": 1}", "// none"}) {
+        Result<std::string> all =
+            strip_gemini_bindings(earlier, golden("with_alt_shift_t.planned.json"));
         ASSERT_TRUE(all) << all.error();
         EXPECT_EQ(*all, "[]\n") << earlier;
     }
@@ -239,9 +275,10 @@ TEST(GeminiBindings, RefusesFilesGeminiWouldIgnore) {
         {"hexadecimal number", "[{\"key\": \"f1\", \"command\": \"app.restart\", \"n\": 0x1}]",
          prefix + "it is not JSON as Gemini reads it (JSON with comments and trailing commas): "
                   "expected ',' or '}' at line 1, column 48"},
-        {"command that is a number", "[{\"key\": \"f13\", \"command\": 7}]",
+        {"command that is a number", "[{\"key\": \"alt+shift+n\", \"command\": 7}]",
          prefix + "element 1 has no string `command`"},
-        {"command missing", "[{\"key\": \"f18\"}]", prefix + "element 1 has no string `command`"},
+        {"command missing", "[{\"key\": \"alt+shift+m\"}]",
+         prefix + "element 1 has no string `command`"},
         {"unknown command", "[{\"key\": \"f1\", \"command\": \"app.fly\"}]",
          prefix + "element 1 names the command \"app.fly\", which Gemini CLI 0.61.0 does not know"},
         {"key that is no string", "[{\"key\": 1, \"command\": \"app.restart\"}]",

@@ -403,7 +403,7 @@ TEST_F(EngineTickTest, AltChordsOfCharactersGetEscapeFirstInXterm) {
         return foreground;
     });
     shared.set_active_profile(Profile::Claude);
-    shared.set_adapter_mode(Profile::Claude, "optimized");
+    shared.set_adapter_mode(Profile::Claude, AdapterMode::Optimized);
     layer_shift(true);
     ticks(1);
     tap(GamepadButton::South);
@@ -415,8 +415,8 @@ TEST_F(EngineTickTest, AltChordsOfCharactersGetEscapeFirstInXterm) {
     EXPECT_EQ(names_sent(), (std::vector<std::string>{"Alt", "Shift", "Unicode('n')"}));
     EXPECT_EQ(asked, 2);
 
-    shared.set_active_profile(Profile::Gemini);
-    shared.set_adapter_mode(Profile::Gemini, "optimized");
+    shared.set_active_profile(Profile::Codex);
+    shared.set_adapter_mode(Profile::Codex, AdapterMode::Optimized);
     foreground = "xterm";
     key_downs.clear();
     tap(GamepadButton::South);

@@ -83,9 +83,12 @@ const ToolRow kToolRows[] = {
 
 // Optimized overrides; "" falls through to the native table.
 const ToolRow kOverrideRows[] = {
-    {Newline, "Alt+Shift+n", "F13", "F13"}, {PermissionMode, "Alt+Shift+m", "F18", ""},
-    {Activity, "Alt+Shift+t", "F14", ""},   {Background, "Alt+Shift+b", "F16", ""},
-    {Review, "Alt+Shift+o", "F15", "F14"},  {Details, "", "F17", ""},
+    {Newline, "Alt+Shift+n", "Alt+Shift+n", "F13"},
+    {PermissionMode, "Alt+Shift+m", "Alt+Shift+m", ""},
+    {Activity, "Alt+Shift+t", "Alt+Shift+t", ""},
+    {Background, "Alt+Shift+b", "Alt+Shift+b", ""},
+    {Review, "Alt+Shift+o", "Alt+Shift+r", "F14"},
+    {Details, "", "Alt+Shift+d", ""},
 };
 
 struct TerminalRow {

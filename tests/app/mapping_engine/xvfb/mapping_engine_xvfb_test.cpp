@@ -131,9 +131,9 @@ TEST_F(MappingEngineXvfbTest, CommandLayerNewlineUsesTheInstalledAdapterChord) {
 }
 
 TEST_F(MappingEngineXvfbTest, FunctionKeysMissingFromTheKeymapStillArrive) {
-    // Gemini's adapter binds newline to F13, which Xvfb's keymap lacks.
-    shared->set_active_profile(Profile::Gemini);
-    shared->set_adapter_mode(Profile::Gemini, AdapterMode::Optimized);
+    // Codex's adapter binds newline to F13, which Xvfb's keymap lacks.
+    shared->set_active_profile(Profile::Codex);
+    shared->set_adapter_mode(Profile::Codex, AdapterMode::Optimized);
     hold_layer_shift();
     press(SDL_CONTROLLER_BUTTON_A, 2);
     release_layer_shift();

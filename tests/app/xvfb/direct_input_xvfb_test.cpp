@@ -108,7 +108,11 @@ protected:
                 FAIL() << "cannot open the display " << std::getenv("DISPLAY");
             GTEST_SKIP() << "no X display (run under xvfb-run)";
         }
-        auto created = Backend::create(log);
+        // Only the typing lines are logged: the dictation check would add its
+        // own line at a moment of its choosing.
+        BackendOptions options;
+        options.check_dictation_at_start = false;
+        auto created = Backend::create(log, std::move(options));
         ASSERT_TRUE(created) << created.error();
         backend = std::move(*created);
     }

@@ -11,6 +11,9 @@ target_compile_options(kestrelon_warnings INTERFACE
 if(KESTRELON_SANITIZE)
   add_compile_options(-fsanitize=${KESTRELON_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${KESTRELON_SANITIZE})
+  # Sanitizer trees exist to test: the standard library checks its
+  # preconditions there too.
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
 endif()
 
 # Globs every source of a module folder, so that adding a file needs no edit here.

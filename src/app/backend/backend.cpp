@@ -57,10 +57,9 @@ Result<std::string> speech_sidecar_path() {
 Backend::~Backend() = default;
 
 Result<SpeechOptions> Backend::speech_options() {
-    auto store = registry_->open(kSettingsFileName);
-    if (!store)
-        return fail("Could not open Kestrelon settings: " + store.error());
-    return speech_options_from_settings((*store)->get(kSpeechSettingsKey));
+    auto store =
+        TRY(with_context(registry_->open(kSettingsFileName), "Could not open Kestrelon settings"));
+    return speech_options_from_settings(store->get(kSpeechSettingsKey));
 }
 
 Result<std::unique_ptr<Backend>> Backend::create(LogSink& log, BackendOptions options) {

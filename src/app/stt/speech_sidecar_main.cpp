@@ -109,7 +109,7 @@ int run(const std::vector<std::string>& arguments) {
     std::vector<std::int16_t> recording;
     DictationSessionParts parts{
         *loader,
-        [&options]() -> std::expected<std::unique_ptr<AudioCapture>, AudioOpenError> {
+        [&options]() -> Result<std::unique_ptr<AudioCapture>, AudioOpenError> {
             if (options->source)
                 return open_wav_file_capture(*options->source);
             return open_pulse_capture();

@@ -29,7 +29,7 @@ private:
 
 } // namespace
 
-std::expected<std::unique_ptr<AudioCapture>, AudioOpenError>
+Result<std::unique_ptr<AudioCapture>, AudioOpenError>
 open_wav_file_capture(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)

@@ -11,7 +11,7 @@
 
 namespace kestrelon {
 
-std::expected<std::unique_ptr<AudioCapture>, AudioOpenError>
+Result<std::unique_ptr<AudioCapture>, AudioOpenError>
 open_wav_file_capture(const std::string& path);
 
 } // namespace kestrelon

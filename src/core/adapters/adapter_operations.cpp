@@ -144,10 +144,9 @@ Result<ToolAdapterStatus> first_install(Profile profile, const AdapterContext& c
                       .backup_path = backup ? std::optional(backup->string()) : std::nullopt,
                       .original_existed = existed,
                       .installed_hash = content_hash(plan.content)};
-    auto serialized = serialize_manifest(manifest);
-    if (!serialized)
-        return fail("Could not serialize adapter manifest: " + serialized.error());
-    if (auto written = files.write_file_atomically(paths.manifest, *serialized); !written) {
+    const std::string serialized =
+        TRY(with_context(serialize_manifest(manifest), "Could not serialize adapter manifest"));
+    if (auto written = files.write_file_atomically(paths.manifest, serialized); !written) {
         // Without a manifest nothing could take the bindings out again, so the
         // configuration goes back to what it was.
         if (existed)
@@ -175,10 +174,9 @@ Result<ToolAdapterStatus> recreate_config(Profile profile, const AdapterContext&
     Manifest manifest = old_manifest;
     manifest.original_existed = false;
     manifest.installed_hash = content_hash(plan.content);
-    auto serialized = serialize_manifest(manifest);
-    if (!serialized)
-        return fail("Could not serialize repaired adapter manifest: " + serialized.error());
-    if (auto written = files.write_file_atomically(paths.manifest, *serialized); !written) {
+    const std::string serialized = TRY(with_context(
+        serialize_manifest(manifest), "Could not serialize repaired adapter manifest"));
+    if (auto written = files.write_file_atomically(paths.manifest, serialized); !written) {
         (void)files.remove_file(paths.config);
         return fail(written.error() + ". The tool config was rolled back.");
     }
@@ -190,8 +188,8 @@ Result<ToolAdapterStatus> recreate_config(Profile profile, const AdapterContext&
 // stays where it is and the returned status says where.
 Result<ToolAdapterStatus> forget_missing_config(Profile profile, const AdapterContext& context,
                                                 const ToolPaths& paths, const Manifest& manifest) {
-    if (auto removed = context.files->remove_file(paths.manifest); !removed)
-        return fail("Could not remove adapter manifest: " + removed.error());
+    TRY(with_context(context.files->remove_file(paths.manifest),
+                     "Could not remove adapter manifest"));
     ToolAdapterStatus status = tool_adapter_status(profile, paths.home, context);
     status.message = "The tool config was missing, so only Kestrelon's adapter record was removed.";
     if (manifest.original_existed && manifest.backup_path)
@@ -268,10 +266,9 @@ Result<ToolAdapterStatus> repair_adapter(Profile profile, const AdapterContext& 
                       .backup_path = baseline.string(),
                       .original_existed = old_manifest.original_existed || !cleaned.empty(),
                       .installed_hash = content_hash(plan.content)};
-    auto serialized = serialize_manifest(manifest);
-    if (!serialized)
-        return fail("Could not serialize repaired adapter manifest: " + serialized.error());
-    if (auto written = files.write_file_atomically(paths.manifest, *serialized); !written) {
+    const std::string serialized = TRY(with_context(
+        serialize_manifest(manifest), "Could not serialize repaired adapter manifest"));
+    if (auto written = files.write_file_atomically(paths.manifest, serialized); !written) {
         (void)files.write_file_atomically(paths.config, current);
         return fail(written.error() +
                     ". The tool config was rolled back; the safety snapshot "
@@ -303,12 +300,11 @@ Result<ToolAdapterStatus> restore_adapter(Profile profile, const AdapterContext&
         std::string earlier = TRY(earlier_content(files, manifest));
         TRY(files.write_file_atomically(paths.config, earlier));
     } else if (files.entry_exists(paths.config)) {
-        if (auto removed = files.remove_file(paths.config); !removed)
-            return fail("Could not remove Kestrelon-created config: " + removed.error());
+        TRY(with_context(files.remove_file(paths.config),
+                         "Could not remove Kestrelon-created config"));
     }
 
-    if (auto removed = files.remove_file(paths.manifest); !removed)
-        return fail("Could not remove adapter manifest: " + removed.error());
+    TRY(with_context(files.remove_file(paths.manifest), "Could not remove adapter manifest"));
     return tool_adapter_status(profile, home, context);
 }
 

@@ -333,8 +333,7 @@ Result<BindingPlan> plan_codex_bindings(std::string_view content) {
     plan.content = TRY(add_missing_bindings(std::move(document)));
     if (auto error = utf8_error(plan.content))
         return fail("Generated Codex config is not UTF-8: " + *error);
-    if (auto status = check_toml(plan.content); !status)
-        return fail("Generated Codex config is invalid: " + status.error());
+    TRY(with_context(check_toml(plan.content), "Generated Codex config is invalid"));
     return plan;
 }
 

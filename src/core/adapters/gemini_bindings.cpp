@@ -295,8 +295,8 @@ Result<BindingPlan> plan_gemini_bindings(std::string_view content) {
     plan.in_place = missing.empty() && !plan.outdated;
     for (const GeminiBinding& row : missing) {
         const Json binding = {{"command", row.command}, {"key", row.key}};
-        if (Status appended = append_array_element(document, *array, binding); !appended)
-            return fail("Generated Gemini keybindings are invalid: " + appended.error());
+        TRY(with_context(append_array_element(document, *array, binding),
+                         "Generated Gemini keybindings are invalid"));
     }
     plan.content = document.print();
     TRY(check_generated(plan.content));

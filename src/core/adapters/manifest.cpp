@@ -64,9 +64,7 @@ Result<Manifest> decode(const Json& document) {
 Result<Manifest> parse_manifest(std::string_view text) {
     auto document = parse_json(text);
     auto decoded = document ? decode(*document) : fail(document.error());
-    if (!decoded)
-        return fail("Adapter manifest is invalid: " + decoded.error());
-    return decoded;
+    return with_context(std::move(decoded), "Adapter manifest is invalid");
 }
 
 Status validate_manifest(const Manifest& manifest, Profile profile,

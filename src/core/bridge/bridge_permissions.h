@@ -3,7 +3,8 @@
 // What the main window's page may call through the bridge besides the
 // seventeen commands, which need no grant. Shell operations are named
 // "plugin:<area>|<operation>" ("plugin:store|set", "plugin:window|title");
-// everything not listed here is refused.
+// the granted ones are the rows of the shell operation table
+// (shell_operations.h), everything else is refused.
 //
 //     check_operation("plugin:window|set_title")
 //     // fail("Not allowed: plugin:window|set_title is not granted to the main window")

@@ -1,62 +1,21 @@
 #pragma once
 
 // Routes each request from the page's bridge: one of the seventeen commands
-// (no grant needed), or a shell operation "plugin:<area>|<operation>"
-// checked against the main window's grants and then served by the store,
-// shell, os, event, app, window, autostart, dictation or credential
-// handlers. Requests arrive on
-// the GTK main thread one at a time; a command runs to completion before
-// the next request is read.
+// (no grant needed), or a shell operation "plugin:<area>|<operation>" served
+// by its row of the main window's grants (shell_operations.h); anything else
+// is refused. Requests arrive on the GTK main thread one at a time; a command
+// runs to completion before the next request is read.
 //
 //     router.handle(R"({"cmd":"plugin:store|get","args":{"path":"kestrelon-settings.json","key":"x"}})",
 //                   answer); // answers [value, exists]
 
 #include "core/bridge/bridge_answer.h"
-#include "core/commands/command_dispatcher.h"
-#include "core/json.h"
-#include "core/result.h"
-#include "core/settings/settings_store.h"
+#include "core/bridge/bridge_services.h"
 
-#include <functional>
-#include <memory>
-#include <string>
+#include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace kestrelon {
-
-// What the router reaches beyond itself; the desktop shell wires the real
-// backend and platform in, tests wire fakes.
-struct BridgeServices {
-    std::function<CommandOutcome(std::string_view name, const Json& arguments)> dispatch;
-    // The shared in-memory store of a settings file in the app's data folder.
-    std::function<Result<std::shared_ptr<SettingsStore>>(std::string_view file_name)> open_store;
-    std::function<Status(const std::string& link)> open_link;
-    // Runs the speech-to-text sidecar; answers {code, signal, stdout, stderr}.
-    std::function<void(const std::vector<std::string>& arguments, BridgeAnswer answer)>
-        execute_sidecar;
-    // Records a few seconds from the microphone with the chosen speech
-    // engine; answers {text, peak, rms}.
-    std::function<void(BridgeAnswer answer)> test_microphone;
-    std::function<void(const std::string& key, BridgeAnswer answer)> store_gemini_key;
-    std::function<void(BridgeAnswer answer)> read_gemini_key;
-    std::function<void(BridgeAnswer answer)> delete_gemini_key;
-    // Delivers an event to the page's listeners.
-    std::function<void(std::string_view event, const Json& payload)> emit;
-    // Read-only queries of the main window ("plugin:window|title" and so on);
-    // fails for the queries it does not serve.
-    std::function<Result<Json>(std::string_view operation)> query_window;
-    // Hands the main window to the window manager's interactive move (the
-    // title bar's drag region); the only window change the page may ask for.
-    std::function<Status()> start_window_drag;
-    // The desktop's autostart entry: written (true) or removed (false).
-    std::function<Status(bool enabled)> set_autostart;
-    std::function<bool()> autostart_enabled;
-    // {platform, os_type, family, version, locale, exe_extension}
-    Json os_facts;
-    // The application's identity for "plugin:app|..."; and the web engine's version.
-    Json app_facts;
-};
 
 class BridgeRouter {
 public:
@@ -66,23 +25,8 @@ public:
     void handle(std::string_view request, const BridgeAnswer& answer);
 
 private:
-    Result<Json> run_store(std::string_view operation, const Json& arguments);
-    void run_shell(std::string_view operation, const Json& arguments, const BridgeAnswer& answer);
-    void run_credentials(std::string_view operation, const Json& arguments,
-                         const BridgeAnswer& answer);
-    Result<Json> run_event(std::string_view operation, const Json& arguments);
-    Result<Json> run_app(std::string_view operation);
-    Result<Json> run_os(std::string_view operation);
-    Result<Json> run_window(std::string_view operation);
-    Result<Json> run_autostart(std::string_view operation);
-    void route(std::string_view operation, const Json& arguments, const BridgeAnswer& answer);
-
     BridgeServices services_;
     std::uint64_t next_listener_id_ = 1;
 };
-
-// A settings file the page may name: a plain file name inside the app's data
-// folder (no folders, no "." or "..").
-Status check_store_file_name(std::string_view file_name);
 
 } // namespace kestrelon

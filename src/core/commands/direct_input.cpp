@@ -108,29 +108,20 @@ Status DirectInput::synthesize_key(std::string_view key,
         return fail("Unknown key: " + decode_utf8_lossy(key));
     const std::vector<Modifier> modifiers = TRY(modifiers_named(modifier_names));
 
-    auto synthesiser = Synthesiser::create(make_sink_);
-    if (!synthesiser)
-        return fail("Failed to synthesize key: " + synthesiser.error());
-    for (Modifier modifier : modifiers) {
-        // On failure the synthesiser, going out of scope, releases what it holds.
-        if (Status pressed = synthesiser->press(key_of(modifier)); !pressed)
-            return fail("Failed to press modifier: " + pressed.error());
-    }
-    Status clicked = synthesiser->click(*target);
+    auto synthesiser =
+        TRY(with_context(Synthesiser::create(make_sink_), "Failed to synthesize key"));
+    // On failure the synthesiser, going out of scope, releases what it holds.
+    for (Modifier modifier : modifiers)
+        TRY(with_context(synthesiser.press(key_of(modifier)), "Failed to press modifier"));
+    Status clicked = synthesiser.click(*target);
     for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
-        (void)synthesiser->release(key_of(*modifier));
-    if (!clicked)
-        return fail("Failed to synthesize key: " + clicked.error());
-    return {};
+        (void)synthesiser.release(key_of(*modifier));
+    return with_context(std::move(clicked), "Failed to synthesize key");
 }
 
 Status DirectInput::move_mouse(std::int32_t dx, std::int32_t dy) {
-    auto synthesiser = Synthesiser::create(make_sink_);
-    if (!synthesiser)
-        return fail("Failed to move mouse: " + synthesiser.error());
-    if (Status moved = synthesiser->move_mouse(dx, dy); !moved)
-        return fail("Failed to move mouse: " + moved.error());
-    return {};
+    auto synthesiser = TRY(with_context(Synthesiser::create(make_sink_), "Failed to move mouse"));
+    return with_context(synthesiser.move_mouse(dx, dy), "Failed to move mouse");
 }
 
 Status DirectInput::click_mouse(std::string_view button_name) {
@@ -138,12 +129,9 @@ Status DirectInput::click_mouse(std::string_view button_name) {
     const std::optional<MouseButton> button = look_up(kMouseButtonNames, wanted);
     if (!button)
         return fail("Unknown mouse button: " + wanted);
-    auto synthesiser = Synthesiser::create(make_sink_);
-    if (!synthesiser)
-        return fail("Failed to click mouse button: " + synthesiser.error());
-    if (Status clicked = synthesiser->click_mouse(*button); !clicked)
-        return fail("Failed to click mouse button: " + clicked.error());
-    return {};
+    auto synthesiser =
+        TRY(with_context(Synthesiser::create(make_sink_), "Failed to click mouse button"));
+    return with_context(synthesiser.click_mouse(*button), "Failed to click mouse button");
 }
 
 Status DirectInput::type_text(std::string_view text) {
@@ -152,11 +140,8 @@ Status DirectInput::type_text(std::string_view text) {
               "...");
     if (text.find('\0') != std::string_view::npos)
         return fail("Failed to type text: the text contained a null byte");
-    auto synthesiser = Synthesiser::create(make_sink_);
-    if (!synthesiser)
-        return fail("Failed to type text: " + synthesiser.error());
-    if (Status typed = synthesiser->type_text(text); !typed)
-        return fail("Failed to type text: " + typed.error());
+    auto synthesiser = TRY(with_context(Synthesiser::create(make_sink_), "Failed to type text"));
+    TRY(with_context(synthesiser.type_text(text), "Failed to type text"));
     log_.info("📝 Text typed successfully");
     return {};
 }

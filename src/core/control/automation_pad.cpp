@@ -12,36 +12,34 @@ template <typename... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers..
 } // namespace
 
 Result<Json> AutomationPad::handle(const PadRequest& request) {
-    return std::visit(
-        Overloaded{
-            [this](const PadConnect& connect) -> Result<Json> {
-                if (pad_)
-                    return fail(std::string(kPadAlreadyConnectedText));
-                auto pad = factory_(connect.name);
-                if (!pad)
-                    return fail("Could not connect the automation pad: " + pad.error());
-                pad_ = std::move(*pad);
-                return Json(true);
-            },
-            [this](const PadSet& set) -> Result<Json> {
-                if (!pad_)
-                    return fail(std::string(kPadNotConnectedText));
-                for (const PadInputValue& input : set.inputs) {
-                    if (auto* button = std::get_if<ControllerButton>(&input.input))
-                        pad_->set_button(*button, input.value != 0.0f);
-                    else
-                        pad_->set_axis(std::get<ControllerAxis>(input.input), input.value);
-                }
-                return Json(true);
-            },
-            [this](const PadDisconnect&) -> Result<Json> {
-                if (!pad_)
-                    return fail(std::string(kPadNotConnectedText));
-                pad_.reset();
-                return Json(true);
-            },
-        },
-        request);
+    return std::visit(Overloaded{
+                          [this](const PadConnect& connect) -> Result<Json> {
+                              if (pad_)
+                                  return fail(std::string(kPadAlreadyConnectedText));
+                              pad_ = TRY(with_context(factory_(connect.name),
+                                                      "Could not connect the automation pad"));
+                              return Json(true);
+                          },
+                          [this](const PadSet& set) -> Result<Json> {
+                              if (!pad_)
+                                  return fail(std::string(kPadNotConnectedText));
+                              for (const PadInputValue& input : set.inputs) {
+                                  if (auto* button = std::get_if<ControllerButton>(&input.input))
+                                      pad_->set_button(*button, input.value != 0.0f);
+                                  else
+                                      pad_->set_axis(std::get<ControllerAxis>(input.input),
+                                                     input.value);
+                              }
+                              return Json(true);
+                          },
+                          [this](const PadDisconnect&) -> Result<Json> {
+                              if (!pad_)
+                                  return fail(std::string(kPadNotConnectedText));
+                              pad_.reset();
+                              return Json(true);
+                          },
+                      },
+                      request);
 }
 
 } // namespace kestrelon

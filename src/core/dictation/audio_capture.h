@@ -34,6 +34,6 @@ struct AudioOpenError {
     std::string message;
 };
 
-using AudioOpener = std::function<std::expected<std::unique_ptr<AudioCapture>, AudioOpenError>()>;
+using AudioOpener = std::function<Result<std::unique_ptr<AudioCapture>, AudioOpenError>()>;
 
 } // namespace kestrelon

@@ -56,10 +56,8 @@ Status DictationService::start() {
     };
     // The events of this run wait for the lock, so none is handled before
     // the state below is set.
-    auto sidecar = parts_.launcher->launch(to_arguments(*options), std::move(events));
-    if (!sidecar)
-        return fail("Failed to start speech recognition: " + sidecar.error());
-    sidecar_ = std::move(*sidecar);
+    sidecar_ = TRY(with_context(parts_.launcher->launch(to_arguments(*options), std::move(events)),
+                                "Failed to start speech recognition"));
     running_ = true;
     capture_ended_ = false;
     return {};

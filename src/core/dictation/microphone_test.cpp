@@ -70,10 +70,9 @@ Result<Json> microphone_test_result(std::string_view sidecar_output, std::string
     if (!heard.text)
         return fail("The microphone test ended without a result" +
                     (heard.error ? ": " + *heard.error : ""));
-    auto samples = decode_wav(recording);
-    if (!samples)
-        return fail("The microphone test's recording is unreadable: " + samples.error());
-    SoundLevel level = sound_level(*samples);
+    auto samples =
+        TRY(with_context(decode_wav(recording), "The microphone test's recording is unreadable"));
+    SoundLevel level = sound_level(samples);
     Json answer{{"text", *heard.text}, {"peak", level.peak}, {"rms", level.rms}};
     if (heard.error)
         answer["error"] = *heard.error;

@@ -46,10 +46,8 @@ bool AutostartEntry::enabled() {
 }
 
 Status AutostartEntry::enable() {
-    if (auto written = files_.write_file_atomically(path_, autostart_entry_text(executable_));
-        !written)
-        return fail("Could not write the autostart entry: " + written.error());
-    return {};
+    return with_context(files_.write_file_atomically(path_, autostart_entry_text(executable_)),
+                        "Could not write the autostart entry");
 }
 
 Status AutostartEntry::disable() {

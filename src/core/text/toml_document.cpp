@@ -219,17 +219,14 @@ TomlNode* TomlTable::find(std::string_view name) {
 }
 
 Result<TomlDocument> TomlDocument::parse(std::string text) {
-    if (auto status = check_toml(text); !status)
-        return std::unexpected(status.error());
-    auto source = map_toml_source(text);
-    if (!source)
-        return fail("unreadable TOML layout: " + source.error());
+    TRY(check_toml(text));
+    TomlSourceMap source = TRY(with_context(map_toml_source(text), "unreadable TOML layout"));
     TomlDocument document;
     document.text_ = std::move(text);
-    document.source_ = std::make_unique<TomlSourceMap>(std::move(*source));
+    document.source_ = std::make_unique<TomlSourceMap>(std::move(source));
     document.root_ = std::make_unique<TomlTable>();
-    if (auto status = TableBuilder(*document.source_).build(*document.root_); !status)
-        return fail("unreadable TOML layout: " + status.error());
+    TRY(with_context(TableBuilder(*document.source_).build(*document.root_),
+                     "unreadable TOML layout"));
     return document;
 }
 

@@ -79,15 +79,14 @@ public:
         request.deadline = command_.deadline;
         request.poll_interval = std::chrono::milliseconds(20);
         PosixProcessLauncher launcher;
-        auto finished = launcher.run_to_completion(request);
-        if (!finished)
+        const FinishedProcess finished =
+            TRY(with_context(launcher.run_to_completion(request),
+                             "The speech recognition command " + command_.program + " failed"));
+        if (finished.exit_code != 0)
             return fail("The speech recognition command " + command_.program +
-                        " failed: " + finished.error());
-        if (finished->exit_code != 0)
-            return fail("The speech recognition command " + command_.program +
-                        " failed (exit code " + std::to_string(finished->exit_code) +
-                        "): " + first_line(finished->standard_error));
-        return transcript_text(finished->standard_output);
+                        " failed (exit code " + std::to_string(finished.exit_code) +
+                        "): " + first_line(finished.standard_error));
+        return transcript_text(finished.standard_output);
     }
 
 private:

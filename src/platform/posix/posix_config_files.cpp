@@ -65,10 +65,8 @@ PosixConfigFiles::read_optional_file(const std::filesystem::path& path, std::str
     // Only regular files are read: a FIFO or a device would block or never end.
     if (!S_ISREG(info.st_mode))
         return fail(std::string(label) + " is not a regular file: " + path.string());
-    auto bytes = read_regular_file(path, FollowLinks::No);
-    if (!bytes)
-        return fail("Could not read " + std::string(label) + ": " + bytes.error());
-    return std::optional(std::move(*bytes));
+    return std::optional(TRY(with_context(read_regular_file(path, FollowLinks::No),
+                                          "Could not read " + std::string(label))));
 }
 
 Status PosixConfigFiles::write_file_atomically(const std::filesystem::path& path,
@@ -91,18 +89,16 @@ Status PosixConfigFiles::write_file_atomically(const std::filesystem::path& path
         return fail("Could not inspect " + path.string() + ": " + system_error(errno));
     }
 
-    auto directory = absolute_directory(parent);
-    if (!directory)
-        return fail("Could not create temporary file: " + directory.error());
+    const std::filesystem::path directory =
+        TRY(with_context(absolute_directory(parent), "Could not create temporary file"));
     ReplaceOptions options{
         .temporary_name = config_temporary_name, .mode = permissions, .create_mode = 0600};
-    if (auto replaced = replace_atomically(path, *directory, content, options); !replaced)
+    if (auto replaced = replace_atomically(path, directory, content, options); !replaced)
         return fail(describe(replaced.error(), path));
 
-    auto written = read_regular_file(path, FollowLinks::No);
-    if (!written)
-        return fail("Could not verify " + path.string() + ": " + written.error());
-    if (*written != content)
+    const std::string written = TRY(with_context(read_regular_file(path, FollowLinks::No),
+                                                 "Could not verify " + path.string()));
+    if (written != content)
         return fail("Post-write verification failed for " + path.string());
     return {};
 }

@@ -22,8 +22,8 @@ struct TemporaryFile {
     FileDescriptor fd;
 };
 
-std::expected<TemporaryFile, ReplaceFailure>
-create_temporary_file(const std::filesystem::path& directory, const ReplaceOptions& options) {
+Result<TemporaryFile, ReplaceFailure> create_temporary_file(const std::filesystem::path& directory,
+                                                            const ReplaceOptions& options) {
     for (int attempt = 0; attempt < kMaxTemporaryAttempts; ++attempt) {
         std::filesystem::path candidate = directory / options.temporary_name(attempt);
         int fd =
@@ -37,10 +37,10 @@ create_temporary_file(const std::filesystem::path& directory, const ReplaceOptio
     return failure(Step::CreateTemporary, "too many temporary files exist");
 }
 
-std::expected<void, ReplaceFailure> fill_and_rename(TemporaryFile& temporary,
-                                                    const std::filesystem::path& target,
-                                                    std::string_view content,
-                                                    const ReplaceOptions& options) {
+Result<void, ReplaceFailure> fill_and_rename(TemporaryFile& temporary,
+                                             const std::filesystem::path& target,
+                                             std::string_view content,
+                                             const ReplaceOptions& options) {
     if (auto written = write_all(temporary.fd.get(), content); !written)
         return failure(Step::Write, written.error());
     if (::fsync(temporary.fd.get()) != 0)
@@ -124,10 +124,10 @@ void sync_directory(const std::filesystem::path& directory) {
         (void)::fsync(fd.get());
 }
 
-std::expected<void, ReplaceFailure> replace_atomically(const std::filesystem::path& target,
-                                                       const std::filesystem::path& directory,
-                                                       std::string_view content,
-                                                       const ReplaceOptions& options) {
+Result<void, ReplaceFailure> replace_atomically(const std::filesystem::path& target,
+                                                const std::filesystem::path& directory,
+                                                std::string_view content,
+                                                const ReplaceOptions& options) {
     auto temporary = create_temporary_file(directory, options);
     if (!temporary)
         return std::unexpected(temporary.error());

@@ -79,9 +79,9 @@ struct ReplaceFailure {
 // Replaces `target` with `content` through a temporary file in `directory`
 // (the target's, made absolute). On failure the temporary file is removed and
 // the target is untouched.
-std::expected<void, ReplaceFailure> replace_atomically(const std::filesystem::path& target,
-                                                       const std::filesystem::path& directory,
-                                                       std::string_view content,
-                                                       const ReplaceOptions& options);
+Result<void, ReplaceFailure> replace_atomically(const std::filesystem::path& target,
+                                                const std::filesystem::path& directory,
+                                                std::string_view content,
+                                                const ReplaceOptions& options);
 
 } // namespace kestrelon

@@ -63,7 +63,7 @@ private:
 
 } // namespace
 
-std::expected<std::unique_ptr<AudioCapture>, AudioOpenError> open_pulse_capture() {
+Result<std::unique_ptr<AudioCapture>, AudioOpenError> open_pulse_capture() {
     pa_sample_spec spec{PA_SAMPLE_S16LE, kSpeechSampleRate, 1};
     // Small fragments: a read returns every 50 ms, so a stop is seen quickly
     // and little is left to drain.
@@ -78,7 +78,7 @@ std::expected<std::unique_ptr<AudioCapture>, AudioOpenError> open_pulse_capture(
     return std::make_unique<PulseAudioCapture>(stream);
 }
 
-std::expected<void, AudioOpenError> check_sound_server() {
+Result<void, AudioOpenError> check_sound_server() {
     pa_mainloop* loop = pa_mainloop_new();
     pa_context* context = pa_context_new(pa_mainloop_get_api(loop), kClientName);
     int failure = 0;

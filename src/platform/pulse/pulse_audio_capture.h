@@ -11,10 +11,10 @@
 
 namespace kestrelon {
 
-std::expected<std::unique_ptr<AudioCapture>, AudioOpenError> open_pulse_capture();
+Result<std::unique_ptr<AudioCapture>, AudioOpenError> open_pulse_capture();
 
 // Connects to the sound server and leaves at once, without opening the
 // microphone: whether capture could start.
-std::expected<void, AudioOpenError> check_sound_server();
+Result<void, AudioOpenError> check_sound_server();
 
 } // namespace kestrelon

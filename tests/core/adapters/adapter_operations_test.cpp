@@ -3,6 +3,7 @@
 #include "core/adapters/manifest.h"
 #include "core/adapters/tool_adapters.h"
 #include "tests/core/adapters/fake_adapter_services.h"
+#include "tests/support/result_matchers.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 namespace kestrelon {
 namespace {
+
+using testing::ErrorIs;
 
 constexpr const char* kConfig = "/home/u/.claude/keybindings.json";
 constexpr const char* kManifest = "/home/u/.kestrelon/adapters/claude.json";
@@ -90,12 +93,13 @@ TEST_F(AdapterOperations, RepeatedInstall) {
     auto document = nlohmann::json::parse(files.at(kConfig));
     document["bindings"][1]["bindings"].erase("alt+shift+t");
     files[kConfig] = document.dump(2);
-    EXPECT_EQ(install().error(), "The tool config changed after Kestrelon installed its bindings. "
-                                 "Reinstallation was blocked to preserve the original backup.");
+    EXPECT_THAT(install(),
+                ErrorIs("The tool config changed after Kestrelon installed its bindings. "
+                        "Reinstallation was blocked to preserve the original backup."));
     files.erase(kConfig);
-    EXPECT_EQ(install().error(), "The installed tool config is missing.");
+    EXPECT_THAT(install(), ErrorIs("The installed tool config is missing."));
     files[kManifest] = "{}";
-    EXPECT_EQ(install().error(), "Adapter manifest is invalid: missing field `version`");
+    EXPECT_THAT(install(), ErrorIs("Adapter manifest is invalid: missing field `version`"));
     EXPECT_TRUE(services.files->writes.empty());
 }
 
@@ -126,7 +130,7 @@ TEST_F(AdapterOperations, InstallRefusals) {
         fresh.environment.shell = c.shell;
         if (c.version_output)
             fresh.launcher->answer("claude", *c.version_output);
-        EXPECT_EQ(install_adapter(c.profile, fresh.context()).error(), c.want) << c.desc;
+        EXPECT_THAT(install_adapter(c.profile, fresh.context()), ErrorIs(c.want)) << c.desc;
         EXPECT_TRUE(fresh.files->writes.empty()) << c.desc;
     }
 }
@@ -134,16 +138,16 @@ TEST_F(AdapterOperations, InstallRefusals) {
 TEST_F(AdapterOperations, EveryOperationNeedsAHome) {
     services.environment.home.reset();
     for (auto* operation : {&install_adapter, &repair_adapter, &restore_adapter})
-        EXPECT_EQ(operation(Profile::Claude, context()).error(),
-                  "Could not locate the user home directory");
+        EXPECT_THAT(operation(Profile::Claude, context()),
+                    ErrorIs("Could not locate the user home directory"));
 }
 
 TEST_F(AdapterOperations, ConflictsBlockInstallation) {
     files[kConfig] =
         R"({"bindings":[{"context":"X","bindings":{"alt+shift+n":"a","alt+shift+b":"b"}}]})";
-    EXPECT_EQ(install().error(), "Binding conflicts prevent installation: alt+shift+n is already "
-                                 "bound in Claude context X; alt+shift+b is already bound in "
-                                 "Claude context X");
+    EXPECT_THAT(install(), ErrorIs("Binding conflicts prevent installation: alt+shift+n is already "
+                                   "bound in Claude context X; alt+shift+b is already bound in "
+                                   "Claude context X"));
     EXPECT_TRUE(services.files->writes.empty());
 }
 
@@ -171,7 +175,7 @@ TEST_F(AdapterOperations, ConfigChangedWhilePreparingCancelsInstall) {
         fresh.clock->when_read = [&] {
             fresh.files->files[kConfig] = "{\"edited\":1}";
         };
-        EXPECT_EQ(install_adapter(Profile::Claude, fresh.context()).error(), c.want) << c.desc;
+        EXPECT_THAT(install_adapter(Profile::Claude, fresh.context()), ErrorIs(c.want)) << c.desc;
         EXPECT_EQ(fresh.files->files.at(kConfig), "{\"edited\":1}") << c.desc;
         EXPECT_FALSE(fresh.files->files.contains(kManifest)) << c.desc;
     }
@@ -179,11 +183,11 @@ TEST_F(AdapterOperations, ConfigChangedWhilePreparingCancelsInstall) {
 
 TEST_F(AdapterOperations, FailedManifestWriteRollsTheConfigBack) {
     services.files->write_failures[kManifest] = "Could not create temporary file: No space";
-    EXPECT_EQ(install().error(), "Could not create temporary file: No space");
+    EXPECT_THAT(install(), ErrorIs("Could not create temporary file: No space"));
     EXPECT_FALSE(files.contains(kConfig)) << "a created file is removed again";
 
     files[kConfig] = kUserFile;
-    EXPECT_EQ(install().error(), "Could not create temporary file: No space");
+    EXPECT_THAT(install(), ErrorIs("Could not create temporary file: No space"));
     EXPECT_EQ(files.at(kConfig), kUserFile);
     EXPECT_EQ(files.at(kBackup), kUserFile);
 }
@@ -191,13 +195,13 @@ TEST_F(AdapterOperations, FailedManifestWriteRollsTheConfigBack) {
 TEST_F(AdapterOperations, ClockErrorFailsBeforeAnyWrite) {
     services.clock->now = fail("System clock error: the system clock is set before 1970");
     files[kConfig] = kUserFile;
-    EXPECT_EQ(install().error(), "System clock error: the system clock is set before 1970");
+    EXPECT_THAT(install(), ErrorIs("System clock error: the system clock is set before 1970"));
     EXPECT_TRUE(services.files->writes.empty());
 }
 
 TEST_F(AdapterOperations, ConfigWriteFailurePassesThrough) {
     services.files->write_failures[kConfig] = "Post-write verification failed for x";
-    EXPECT_EQ(install().error(), "Post-write verification failed for x");
+    EXPECT_THAT(install(), ErrorIs("Post-write verification failed for x"));
     EXPECT_FALSE(files.contains(kManifest));
 }
 
@@ -241,7 +245,7 @@ TEST_F(AdapterOperations, RestoreRefusals) {
     install_over(kUserFile);
     const std::string installed = files.at(kConfig);
     files.erase(kBackup);
-    EXPECT_EQ(restore().error(), "The adapter backup is missing.");
+    EXPECT_THAT(restore(), ErrorIs("The adapter backup is missing."));
     EXPECT_EQ(files.at(kConfig), installed);
     EXPECT_TRUE(files.contains(kManifest));
 
@@ -249,30 +253,31 @@ TEST_F(AdapterOperations, RestoreRefusals) {
     broken.backup_path.reset();
     files[kManifest] = serialize_manifest(broken).value();
     files[kConfig] = installed;
-    EXPECT_EQ(restore().error(), "Adapter backup is missing from the manifest");
+    EXPECT_THAT(restore(), ErrorIs("Adapter backup is missing from the manifest"));
 
     broken.config_path = "/home/u/.gemini/keybindings.json";
     files[kManifest] = serialize_manifest(broken).value();
-    EXPECT_EQ(restore().error(), "Adapter manifest does not match this tool configuration.");
-    EXPECT_EQ(repair().error(), "Adapter manifest does not match this tool configuration.");
-    EXPECT_EQ(install().error(), "Adapter manifest does not match this tool configuration.");
+    EXPECT_THAT(restore(), ErrorIs("Adapter manifest does not match this tool configuration."));
+    EXPECT_THAT(repair(), ErrorIs("Adapter manifest does not match this tool configuration."));
+    EXPECT_THAT(install(), ErrorIs("Adapter manifest does not match this tool configuration."));
 
     files.erase(kManifest);
-    EXPECT_EQ(restore().error(), "Adapter manifest does not exist.");
-    EXPECT_EQ(restore_adapter(Profile::Terminal, context()).error(),
-              "Adapter manifest does not exist.");
-    EXPECT_EQ(repair_adapter(Profile::Terminal, context()).error(),
-              "This CLI version is outside Kestrelon's verified optimized-binding capability "
-              "table. Native mode remains available.");
+    EXPECT_THAT(restore(), ErrorIs("Adapter manifest does not exist."));
+    EXPECT_THAT(restore_adapter(Profile::Terminal, context()),
+                ErrorIs("Adapter manifest does not exist."));
+    EXPECT_THAT(
+        repair_adapter(Profile::Terminal, context()),
+        ErrorIs("This CLI version is outside Kestrelon's verified optimized-binding capability "
+                "table. Native mode remains available."));
 }
 
 TEST_F(AdapterOperations, RestoreRemovalFailures) {
     install_over(std::nullopt);
     services.files->remove_failures[kConfig] = "Permission denied";
-    EXPECT_EQ(restore().error(), "Could not remove Kestrelon-created config: Permission denied");
+    EXPECT_THAT(restore(), ErrorIs("Could not remove Kestrelon-created config: Permission denied"));
     services.files->remove_failures.clear();
     services.files->remove_failures[kManifest] = "Permission denied";
-    EXPECT_EQ(restore().error(), "Could not remove adapter manifest: Permission denied");
+    EXPECT_THAT(restore(), ErrorIs("Could not remove adapter manifest: Permission denied"));
 }
 
 TEST_F(AdapterOperations, RepairOfADriftedFile) {
@@ -305,20 +310,20 @@ TEST_F(AdapterOperations, RepairOfACreatedFileKeepsOriginalExistedFalseWhenNothi
 TEST_F(AdapterOperations, RepairRefusals) {
     install_over(kUserFile);
     services.launcher->answer("claude", "2.1.17");
-    EXPECT_EQ(repair().error(), "This CLI version is outside Kestrelon's verified "
-                                "optimized-binding capability table. Native mode remains "
-                                "available.");
+    EXPECT_THAT(repair(), ErrorIs("This CLI version is outside Kestrelon's verified "
+                                  "optimized-binding capability table. Native mode remains "
+                                  "available."));
     services.launcher->answer("claude", "2.1.18");
 
     files.erase(kBackup);
-    EXPECT_EQ(repair().error(), "The adapter backup is missing.");
+    EXPECT_THAT(repair(), ErrorIs("The adapter backup is missing."));
     files[kBackup] = kUserFile;
 
     auto document = nlohmann::json::parse(files.at(kConfig));
     document["bindings"][0]["bindings"]["alt+shift+m"] = "chat:submit";
     files[kConfig] = document.dump();
-    EXPECT_EQ(repair().error(), "Binding conflicts prevent repair: alt+shift+m is already bound "
-                                "in Claude context Chat");
+    EXPECT_THAT(repair(), ErrorIs("Binding conflicts prevent repair: alt+shift+m is already bound "
+                                  "in Claude context Chat"));
     EXPECT_FALSE(files.contains(kSnapshot));
 }
 
@@ -328,10 +333,11 @@ TEST_F(AdapterOperations, RepairCancelledWhenTheConfigChanges) {
         if (path == kBaseline)
             files[kConfig] = "{\"edited\":1}";
     };
-    EXPECT_EQ(repair().error(),
-              std::string("The tool config changed while Kestrelon was preparing the repair. "
-                          "Repair was cancelled; the safety snapshot remains at ") +
-                  kSnapshot + ".");
+    EXPECT_THAT(
+        repair(),
+        ErrorIs(std::string("The tool config changed while Kestrelon was preparing the repair. "
+                            "Repair was cancelled; the safety snapshot remains at ") +
+                kSnapshot + "."));
     EXPECT_EQ(files.at(kConfig), "{\"edited\":1}");
 }
 
@@ -341,10 +347,11 @@ TEST_F(AdapterOperations, RepairRollsBackWhenTheManifestCannotBeWritten) {
     const std::string drifted = files.at(kConfig);
     const std::string old_manifest = files.at(kManifest);
     services.files->write_failures[kManifest] = "Could not sync temporary file: I/O error";
-    EXPECT_EQ(repair().error(),
-              std::string("Could not sync temporary file: I/O error. The tool config was rolled "
-                          "back; the safety snapshot remains at ") +
-                  kSnapshot + ".");
+    EXPECT_THAT(
+        repair(),
+        ErrorIs(std::string("Could not sync temporary file: I/O error. The tool config was rolled "
+                            "back; the safety snapshot remains at ") +
+                kSnapshot + "."));
     EXPECT_EQ(files.at(kConfig), drifted);
     EXPECT_EQ(files.at(kManifest), old_manifest);
 }

@@ -1,4 +1,5 @@
 #include "core/adapters/binding_plan.h"
+#include "tests/support/result_matchers.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 
 namespace kestrelon {
 namespace {
+
+using testing::ErrorIs;
 
 std::string golden(const char* name) {
     std::ifstream file(std::string(KESTRELON_SOURCE_DIR) + "/tests/data/adapters/claude/" + name,
@@ -237,10 +240,10 @@ TEST(ClaudeStrip, Refusals) {
 }
 
 TEST(BindingPlan, TerminalHasNoAdapter) {
-    EXPECT_EQ(plan_bindings(Profile::Terminal, "").error(),
-              "Terminal uses native bindings and has no adapter");
-    EXPECT_EQ(strip_installed_bindings(Profile::Terminal, "", "").error(),
-              "Terminal uses native bindings and has no adapter");
+    EXPECT_THAT(plan_bindings(Profile::Terminal, ""),
+                ErrorIs("Terminal uses native bindings and has no adapter"));
+    EXPECT_THAT(strip_installed_bindings(Profile::Terminal, "", ""),
+                ErrorIs("Terminal uses native bindings and has no adapter"));
     EXPECT_EQ(plan_bindings(Profile::Claude, "")->preview, kAllPreviewLines);
 }
 

@@ -3,11 +3,14 @@
 #include "core/adapters/tool_list.h"
 
 #include "tests/core/adapters/fake_adapter_services.h"
+#include "tests/support/result_matchers.h"
 
 #include <gtest/gtest.h>
 
 namespace kestrelon {
 namespace {
+
+using testing::ErrorIs;
 
 const std::filesystem::path kHome = "/home/u";
 constexpr const char* kManifestPath = "/home/u/.kestrelon/adapters/claude.json";
@@ -120,17 +123,19 @@ TEST(Manifest, LoadErrorsOfTheParserAndTheFileKeepTheirText) {
 
     files.files.clear();
     files.symlinks[kManifestPath] = "/elsewhere";
-    EXPECT_EQ(load_manifest(files, Profile::Claude, kHome).error(),
-              std::string("adapter manifest is a symbolic link. Kestrelon will not replace it: ") +
-                  kManifestPath);
+    EXPECT_THAT(
+        load_manifest(files, Profile::Claude, kHome),
+        ErrorIs(
+            std::string("adapter manifest is a symbolic link. Kestrelon will not replace it: ") +
+            kManifestPath));
 }
 
 TEST(Manifest, TerminalHasNone) {
     testing::MemoryConfigFiles files;
     files.files["/home/u/.kestrelon/adapters/terminal.json"] =
         R"({"version":1,"profile":"terminal","configPath":"","originalExisted":false,"installedHash":"x"})";
-    EXPECT_EQ(load_manifest(files, Profile::Terminal, kHome).error(),
-              "Terminal does not have an adapter manifest");
+    EXPECT_THAT(load_manifest(files, Profile::Terminal, kHome),
+                ErrorIs("Terminal does not have an adapter manifest"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/bridge/bridge_permissions.h"
+#include "tests/support/result_matchers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 
 namespace kestrelon {
 namespace {
+
+using testing::ErrorIs;
 
 struct Case {
     std::string_view desc;
@@ -67,9 +70,9 @@ TEST(BridgePermissions, ExecuteOnlyTheSpeechSidecar) {
     };
     for (const ExecuteCase& c : kCases)
         EXPECT_EQ(check_execute(c.program, c.sidecar).has_value(), c.want) << c.desc;
-    EXPECT_EQ(
-        check_execute("sh", false).error(),
-        "Not allowed: only the sidecar binaries/kestrelon-stt may be executed, not program sh");
+    EXPECT_THAT(check_execute("sh", false),
+                ErrorIs("Not allowed: only the sidecar binaries/kestrelon-stt may be executed, not "
+                        "program sh"));
 }
 
 TEST(BridgePermissions, ShellOperationsCarryThePluginPrefix) {

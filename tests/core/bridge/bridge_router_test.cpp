@@ -1,17 +1,29 @@
 #include "core/bridge/bridge_router.h"
 
+#include "core/bridge/bridge_permissions.h"
+#include "core/bridge/shell_operations.h"
 #include "core/settings/settings_registry.h"
 #include "tests/core/recording_log_sink.h"
 #include "tests/core/settings/fake_settings_io.h"
+#include "tests/support/result_matchers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace kestrelon {
 namespace {
+
+using testing::ErrorIs;
+using ::testing::HasSubstr;
+using testing::HasValue;
+using testing::IsOk;
+using ::testing::Not;
 
 using testing::ManualTimers;
 using testing::MemorySettingsIo;
@@ -205,6 +217,51 @@ TEST_F(BridgeRouterTest, OperationsOutsideTheGrantsAreRefused) {
     EXPECT_FALSE(sidecar_arguments.has_value());
 }
 
+// Arguments enough for every shell operation to get past its argument checks.
+const Json kEveryArgument = {
+    {"path", "kestrelon-settings.json"},      {"key", "k"},     {"value", 1}, {"event", "e"},
+    {"program", std::string(kSpeechSidecar)}, {"sidecar", true}};
+
+TEST_F(BridgeRouterTest, EveryGrantReachesAHandlerThatAnswers) {
+    std::set<std::string_view> names;
+    for (const ShellOperation& row : shell_operations()) {
+        EXPECT_TRUE(names.insert(row.name).second) << row.name << " is listed twice";
+        ASSERT_NE(row.serve, nullptr) << row.name;
+        EXPECT_THAT(check_operation(row.name), IsOk()) << row.name;
+        auto answer = call(std::string(row.name), kEveryArgument);
+        if (answer)
+            continue;
+        EXPECT_THAT(answer.error(), Not(HasSubstr("is not granted"))) << row.name;
+        EXPECT_NE(answer.error(), "The backend dropped the request without an answer") << row.name;
+    }
+}
+
+TEST_F(BridgeRouterTest, NothingIsServedWithoutItsGrant) {
+    // Each grant's near misses: a longer name in its area, another case, and
+    // the same operation in an area that has no such grant.
+    for (const ShellOperation& row : shell_operations()) {
+        std::string name(row.name);
+        std::string upper = name;
+        std::transform(upper.begin() + std::string_view("plugin:").size(), upper.end(),
+                       upper.begin() + std::string_view("plugin:").size(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        for (const std::string& near_miss :
+             {name + "_all", upper, "plugin:fs|" + name.substr(name.find('|') + 1)}) {
+            EXPECT_THAT(
+                call(near_miss, kEveryArgument),
+                ErrorIs("Not allowed: " + near_miss + " is not granted to the main window"));
+        }
+    }
+    EXPECT_TRUE(dispatched.empty());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(sidecar_arguments.has_value());
+    EXPECT_FALSE(stored_key.has_value());
+    EXPECT_EQ(deletes, 0);
+    EXPECT_EQ(drags, 0);
+    EXPECT_TRUE(emitted.empty());
+    EXPECT_TRUE(io_->files.empty()) << "no settings were written";
+}
+
 TEST_F(BridgeRouterTest, OpensLinksThatPassTheRule) {
     ASSERT_TRUE(call("plugin:shell|open", Json{{"path", "https://kestrelon.dev/help"}}));
     ASSERT_TRUE(call("plugin:shell|open", Json{{"path", "mailto:help@kestrelon.dev"}}));
@@ -232,10 +289,11 @@ TEST_F(BridgeRouterTest, StoreOperationsShareTheBackendsInstance) {
     ASSERT_TRUE(backend_view);
     (*backend_view)->set("terminalVariant", "zsh");
 
-    EXPECT_EQ(store("get", Json{{"key", "terminalVariant"}}).value(), Json::array({"zsh", true}));
-    EXPECT_EQ(store("get", Json{{"key", "absent"}}).value(), Json::array({nullptr, false}));
-    EXPECT_EQ(store("has", Json{{"key", "telemetryEnabled"}}).value(), Json(true));
-    EXPECT_EQ(store("length").value(), Json(2));
+    EXPECT_THAT(store("get", Json{{"key", "terminalVariant"}}),
+                HasValue(Json::array({"zsh", true})));
+    EXPECT_THAT(store("get", Json{{"key", "absent"}}), HasValue(Json::array({nullptr, false})));
+    EXPECT_THAT(store("has", Json{{"key", "telemetryEnabled"}}), HasValue(Json(true)));
+    EXPECT_THAT(store("length"), HasValue(Json(2)));
     EXPECT_EQ(store("keys").value().size(), 2u);
     EXPECT_EQ(store("entries").value().size(), 2u);
 
@@ -243,10 +301,10 @@ TEST_F(BridgeRouterTest, StoreOperationsShareTheBackendsInstance) {
     const std::string& file = io_->files.at("/data/dev.kestrelon.app/kestrelon-settings.json");
     EXPECT_EQ(Json::parse(file), (Json{{"telemetryEnabled", false}, {"terminalVariant", "zsh"}}));
 
-    EXPECT_EQ(store("delete", Json{{"key", "telemetryEnabled"}}).value(), Json(true));
-    EXPECT_EQ(store("delete", Json{{"key", "telemetryEnabled"}}).value(), Json(false));
+    EXPECT_THAT(store("delete", Json{{"key", "telemetryEnabled"}}), HasValue(Json(true)));
+    EXPECT_THAT(store("delete", Json{{"key", "telemetryEnabled"}}), HasValue(Json(false)));
     ASSERT_TRUE(store("reset"));
-    EXPECT_EQ(store("length").value(), Json(0));
+    EXPECT_THAT(store("length"), HasValue(Json(0)));
     EXPECT_FALSE((*backend_view)->has("terminalVariant"));
 }
 
@@ -271,7 +329,7 @@ TEST_F(BridgeRouterTest, StoreFileNamesStayInTheDataFolder) {
 TEST_F(BridgeRouterTest, CredentialOperationsReachTheKeyStore) {
     ASSERT_TRUE(call("plugin:credentials|set_gemini_api_key", Json{{"key", "AIza-new"}}));
     EXPECT_EQ(stored_key, "AIza-new");
-    EXPECT_EQ(call("plugin:credentials|get_gemini_api_key").value(), Json("AIza-stored"));
+    EXPECT_THAT(call("plugin:credentials|get_gemini_api_key"), HasValue(Json("AIza-stored")));
     ASSERT_TRUE(call("plugin:credentials|delete_gemini_api_key"));
     EXPECT_EQ(deletes, 1);
 
@@ -283,9 +341,9 @@ TEST_F(BridgeRouterTest, CredentialOperationsReachTheKeyStore) {
 }
 
 TEST_F(BridgeRouterTest, FactsEventsAndWindowQueries) {
-    EXPECT_EQ(call("plugin:os|platform").value(), Json("linux"));
-    EXPECT_EQ(call("plugin:app|version").value(), Json("0.1.2"));
-    EXPECT_EQ(call("plugin:window|title").value(), Json("Kestrelon"));
+    EXPECT_THAT(call("plugin:os|platform"), HasValue(Json("linux")));
+    EXPECT_THAT(call("plugin:app|version"), HasValue(Json("0.1.2")));
+    EXPECT_THAT(call("plugin:window|title"), HasValue(Json("Kestrelon")));
 
     auto first = call("plugin:event|listen", Json{{"event", "dictation:message"}});
     auto second = call("plugin:event|listen", Json{{"event", "dictation:message"}});
@@ -310,9 +368,9 @@ TEST_F(BridgeRouterTest, TheTitleBarDragIsTheOnlyWindowChange) {
 }
 
 TEST_F(BridgeRouterTest, AutostartEntryFollowsEnableAndDisable) {
-    EXPECT_EQ(call("plugin:autostart|is_enabled").value(), Json(false));
+    EXPECT_THAT(call("plugin:autostart|is_enabled"), HasValue(Json(false)));
     ASSERT_TRUE(call("plugin:autostart|enable"));
-    EXPECT_EQ(call("plugin:autostart|is_enabled").value(), Json(true));
+    EXPECT_THAT(call("plugin:autostart|is_enabled"), HasValue(Json(true)));
     ASSERT_TRUE(call("plugin:autostart|disable"));
     EXPECT_FALSE(autostart);
     autostart_failure = "Could not write the autostart entry: Permission denied";
@@ -323,8 +381,8 @@ TEST_F(BridgeRouterTest, AutostartEntryFollowsEnableAndDisable) {
 }
 
 TEST_F(BridgeRouterTest, TheMicrophoneTestIsTheOnlyDictationOperation) {
-    EXPECT_EQ(call("plugin:dictation|test_microphone").value(),
-              (Json{{"text", "hello"}, {"peak", 0.5}, {"rms", 0.1}}));
+    EXPECT_THAT(call("plugin:dictation|test_microphone"),
+                HasValue((Json{{"text", "hello"}, {"peak", 0.5}, {"rms", 0.1}})));
     auto start = call("plugin:dictation|start");
     ASSERT_FALSE(start);
     EXPECT_EQ(start.error(),
@@ -342,7 +400,7 @@ TEST(BridgeAnswer, OnlyTheFirstAnswerCountsAndADroppedRequestStillSettles) {
         answer(Json(2));
     }
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].value(), Json(1));
+    EXPECT_THAT(answers[0], HasValue(Json(1)));
 
     answers.clear();
     {

@@ -93,7 +93,7 @@ SessionOutcome run(const FakeLoader& loader, AudioOpener open, const std::atomic
 
 AudioOpener serving(std::vector<std::int16_t> samples, std::vector<std::int16_t> buffered = {},
                     bool live = false) {
-    return [=]() -> std::expected<std::unique_ptr<AudioCapture>, AudioOpenError> {
+    return [=]() -> Result<std::unique_ptr<AudioCapture>, AudioOpenError> {
         return std::make_unique<FakeCapture>(samples, buffered, live);
     };
 }
@@ -150,7 +150,7 @@ TEST(DictationSession, FailuresBeforeCaptureEndItWithTheirStatus) {
 
     FakeLoader loader;
     auto refuse = [](bool denied, std::string text) {
-        return [=]() -> std::expected<std::unique_ptr<AudioCapture>, AudioOpenError> {
+        return [=]() -> Result<std::unique_ptr<AudioCapture>, AudioOpenError> {
             return std::unexpected(AudioOpenError{denied, text});
         };
     };

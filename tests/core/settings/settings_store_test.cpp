@@ -5,11 +5,14 @@
 
 #include "tests/core/recording_log_sink.h"
 #include "tests/core/settings/fake_settings_io.h"
+#include "tests/support/result_matchers.h"
 
 #include <gtest/gtest.h>
 
 namespace kestrelon {
 namespace {
+
+using testing::IsOk;
 
 using testing::ManualTimers;
 using testing::MemorySettingsIo;
@@ -25,8 +28,9 @@ protected:
     }
     std::shared_ptr<SettingsStore> open(SettingsRegistry& registry) {
         auto store = registry.open(kSettingsFileName);
-        EXPECT_TRUE(store) << store.error();
-        return *store;
+        EXPECT_THAT(store, IsOk());
+        // value() throws, which fails the test, when the store did not open.
+        return store.value();
     }
     Json file_content() { return Json::parse(io->files.at(kFile)); }
 

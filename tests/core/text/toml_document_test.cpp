@@ -1,4 +1,5 @@
 #include "core/text/toml_document.h"
+#include "tests/support/result_matchers.h"
 
 #include <gtest/gtest.h>
 #include <toml++/toml.h>
@@ -12,6 +13,8 @@
 
 namespace kestrelon {
 namespace {
+
+using testing::IsOk;
 
 namespace fs = std::filesystem;
 
@@ -35,8 +38,9 @@ std::vector<fs::path> corpus_files(const char* kind) {
 
 TomlDocument parse_or_die(std::string text) {
     auto document = TomlDocument::parse(std::move(text));
-    EXPECT_TRUE(document) << document.error();
-    return std::move(*document);
+    EXPECT_THAT(document, IsOk());
+    // value() throws, which fails the test, when the text did not parse.
+    return std::move(document).value();
 }
 
 std::string find_string(const TomlDocument& document, std::vector<std::string> path) {

@@ -1,4 +1,5 @@
 #include "core/text/toml_edit.h"
+#include "tests/support/result_matchers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,15 @@
 namespace kestrelon {
 namespace {
 
+using testing::IsOk;
+
 const std::vector<std::string> kNewline{"tui", "keymap", "editor", "insert_newline"};
 
 TomlDocument parse_or_die(std::string text) {
     auto document = TomlDocument::parse(std::move(text));
-    EXPECT_TRUE(document) << document.error();
-    return std::move(*document);
+    EXPECT_THAT(document, IsOk());
+    // value() throws, which fails the test, when the text did not parse.
+    return std::move(document).value();
 }
 
 // Inserts path = "f13", checks the result is valid TOML with the entry, then

@@ -6,11 +6,14 @@
 #include "core/adapters/tool_adapters.h"
 #include "platform/posix/system_adapter_context.h"
 #include "tests/platform/posix/temporary_home.h"
+#include "tests/support/result_matchers.h"
 
 #include <gtest/gtest.h>
 
 namespace kestrelon {
 namespace {
+
+using testing::ErrorIs;
 
 namespace fs = std::filesystem;
 
@@ -165,15 +168,15 @@ TEST_F(AdaptersEndToEnd, SymbolicLinksAreRefused) {
     ToolAdapterStatus linked = status();
     EXPECT_EQ(linked.conflicts, std::vector<std::string>{text});
     EXPECT_EQ(linked.message, text);
-    EXPECT_EQ(install_adapter(Profile::Claude, context).error(), text);
+    EXPECT_THAT(install_adapter(Profile::Claude, context), ErrorIs(text));
     EXPECT_EQ(home.read("elsewhere.json"), "{}");
 
     fs::remove(home / kConfig);
     fs::create_directories(home / ".kestrelon/adapters");
     fs::create_symlink(home / "elsewhere.json", home / kManifest);
-    EXPECT_EQ(restore_adapter(Profile::Claude, context).error(),
-              "adapter manifest is a symbolic link. Kestrelon will not replace it: " +
-                  (home / kManifest).string());
+    EXPECT_THAT(restore_adapter(Profile::Claude, context),
+                ErrorIs("adapter manifest is a symbolic link. Kestrelon will not replace it: " +
+                        (home / kManifest).string()));
     EXPECT_FALSE(status().installed);
 }
 

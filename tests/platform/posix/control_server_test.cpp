@@ -6,6 +6,7 @@
 #include "platform/posix/control_server.h"
 #include "platform/posix/control_socket.h"
 #include "temporary_home.h"
+#include "tests/support/result_matchers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 namespace kestrelon {
 namespace {
 
+using testing::IsOk;
+
 using namespace std::chrono_literals;
 
 class ControlServerTest : public ::testing::Test {
@@ -30,9 +33,10 @@ protected:
 
     UniqueFd claim_listening() {
         auto claim = claim_control_socket(location());
-        EXPECT_TRUE(claim) << (claim ? "" : claim.error());
-        EXPECT_TRUE(std::holds_alternative<ListeningSocket>(*claim));
-        return std::move(std::get<ListeningSocket>(*claim).fd);
+        EXPECT_THAT(claim, IsOk());
+        // value() throws, which fails the test, when there is no claim to read.
+        EXPECT_TRUE(std::holds_alternative<ListeningSocket>(claim.value()));
+        return std::move(std::get<ListeningSocket>(claim.value()).fd);
     }
 
     // Answers every request with its command name, on the server thread.
@@ -43,14 +47,14 @@ protected:
                 reply(control_value_answer(request.command));
             },
             ControlServerOptions{.allowed_user_id = user});
-        EXPECT_TRUE(server);
-        return std::move(*server);
+        EXPECT_THAT(server, IsOk());
+        return std::move(server).value();
     }
 
     UniqueFd connect() {
         auto fd = connect_control_socket(location());
-        EXPECT_TRUE(fd) << (fd ? "" : fd.error());
-        return std::move(*fd);
+        EXPECT_THAT(fd, IsOk());
+        return std::move(fd).value();
     }
 
     testing::TemporaryHome home_;

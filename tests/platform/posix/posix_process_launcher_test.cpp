@@ -1,6 +1,7 @@
 #include "platform/posix/posix_process_launcher.h"
 
 #include "tests/platform/posix/temporary_home.h"
+#include "tests/support/result_matchers.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 namespace kestrelon {
 namespace {
+
+using testing::ErrorIs;
 
 using namespace std::chrono_literals;
 
@@ -98,7 +101,7 @@ TEST_F(PosixProcessLauncherTest, LargeOutputDoesNotBlockTheChild) {
 
 TEST_F(PosixProcessLauncherTest, SignalledChildFails) {
     home.script("bin/tool", "kill -KILL $$");
-    EXPECT_EQ(run((home / "bin/tool").string()).error(), "ended by signal 9");
+    EXPECT_THAT(run((home / "bin/tool").string()), ErrorIs("ended by signal 9"));
 }
 
 TEST_F(PosixProcessLauncherTest, HangingChildAndItsDescendantsAreKilledAtTheDeadline) {

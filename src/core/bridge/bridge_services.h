@@ -1,0 +1,51 @@
+#pragma once
+
+// What the bridge reaches beyond itself; the desktop shell wires the real
+// backend and platform in, tests wire fakes.
+
+#include "core/bridge/bridge_answer.h"
+#include "core/commands/command_dispatcher.h"
+#include "core/json.h"
+#include "core/result.h"
+#include "core/settings/settings_store.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrelon {
+
+struct BridgeServices {
+    std::function<CommandOutcome(std::string_view name, const Json& arguments)> dispatch;
+    // The shared in-memory store of a settings file in the app's data folder.
+    std::function<Result<std::shared_ptr<SettingsStore>>(std::string_view file_name)> open_store;
+    std::function<Status(const std::string& link)> open_link;
+    // Runs the speech-to-text sidecar; answers {code, signal, stdout, stderr}.
+    std::function<void(const std::vector<std::string>& arguments, BridgeAnswer answer)>
+        execute_sidecar;
+    // Records a few seconds from the microphone with the chosen speech
+    // engine; answers {text, peak, rms}.
+    std::function<void(BridgeAnswer answer)> test_microphone;
+    std::function<void(const std::string& key, BridgeAnswer answer)> store_gemini_key;
+    std::function<void(BridgeAnswer answer)> read_gemini_key;
+    std::function<void(BridgeAnswer answer)> delete_gemini_key;
+    // Delivers an event to the page's listeners.
+    std::function<void(std::string_view event, const Json& payload)> emit;
+    // Read-only queries of the main window ("plugin:window|title" and so on);
+    // fails for the queries it does not serve.
+    std::function<Result<Json>(std::string_view operation)> query_window;
+    // Hands the main window to the window manager's interactive move (the
+    // title bar's drag region); the only window change the page may ask for.
+    std::function<Status()> start_window_drag;
+    // The desktop's autostart entry: written (true) or removed (false).
+    std::function<Status(bool enabled)> set_autostart;
+    std::function<bool()> autostart_enabled;
+    // {platform, os_type, family, version, locale, exe_extension}
+    Json os_facts;
+    // The application's identity for "plugin:app|..."; and the web engine's version.
+    Json app_facts;
+};
+
+} // namespace kestrelon

@@ -12,6 +12,12 @@
 namespace kestrelon {
 namespace {
 
+// When a failed write cannot be undone either, the user must hear that our
+// bindings may still be in the tool's file.
+std::string rollback_failure(const std::string& cause) {
+    return "The tool config could not be rolled back (" + cause + ")";
+}
+
 std::string joined(const std::vector<std::string>& lines, std::string_view separator) {
     std::string text;
     for (const std::string& line : lines) {
@@ -149,10 +155,10 @@ Result<ToolAdapterStatus> first_install(Profile profile, const AdapterContext& c
     if (auto written = files.write_file_atomically(paths.manifest, serialized); !written) {
         // Without a manifest nothing could take the bindings out again, so the
         // configuration goes back to what it was.
-        if (existed)
-            (void)files.write_file_atomically(paths.config, before);
-        else
-            (void)files.remove_file(paths.config);
+        const Status rolled_back = existed ? files.write_file_atomically(paths.config, before)
+                                           : files.remove_file(paths.config);
+        if (!rolled_back)
+            return fail(written.error() + ". " + rollback_failure(rolled_back.error()) + ".");
         return fail(written.error());
     }
     return tool_adapter_status(profile, paths.home, context, detection);
@@ -177,7 +183,9 @@ Result<ToolAdapterStatus> recreate_config(Profile profile, const AdapterContext&
     const std::string serialized = TRY(with_context(
         serialize_manifest(manifest), "Could not serialize repaired adapter manifest"));
     if (auto written = files.write_file_atomically(paths.manifest, serialized); !written) {
-        (void)files.remove_file(paths.config);
+        const Status rolled_back = files.remove_file(paths.config);
+        if (!rolled_back)
+            return fail(written.error() + ". " + rollback_failure(rolled_back.error()) + ".");
         return fail(written.error() + ". The tool config was rolled back.");
     }
     return tool_adapter_status(profile, paths.home, context, detection);
@@ -269,10 +277,10 @@ Result<ToolAdapterStatus> repair_adapter(Profile profile, const AdapterContext& 
     const std::string serialized = TRY(with_context(
         serialize_manifest(manifest), "Could not serialize repaired adapter manifest"));
     if (auto written = files.write_file_atomically(paths.manifest, serialized); !written) {
-        (void)files.write_file_atomically(paths.config, current);
-        return fail(written.error() +
-                    ". The tool config was rolled back; the safety snapshot "
-                    "remains at " +
+        const Status rolled_back = files.write_file_atomically(paths.config, current);
+        const std::string outcome =
+            rolled_back ? "The tool config was rolled back" : rollback_failure(rolled_back.error());
+        return fail(written.error() + ". " + outcome + "; the safety snapshot remains at " +
                     snapshot.string() + ".");
     }
     return tool_adapter_status(profile, home, context, detection);

@@ -192,6 +192,21 @@ TEST_F(AdapterOperations, FailedManifestWriteRollsTheConfigBack) {
     EXPECT_EQ(files.at(kBackup), kUserFile);
 }
 
+TEST_F(AdapterOperations, ARollbackThatFailsTooIsReported) {
+    services.files->write_failures[kManifest] = "Could not create temporary file: No space";
+    services.files->remove_failures[kConfig] = "Permission denied";
+    EXPECT_THAT(install(), ErrorIs("Could not create temporary file: No space. The tool config "
+                                   "could not be rolled back (Permission denied)."));
+
+    services.files->write_failures.clear();
+    files.clear();
+    install_over(kUserFile);
+    files.erase(kConfig); // repair writes it again, then cannot take it out
+    services.files->write_failures[kManifest] = "Could not sync temporary file: I/O error";
+    EXPECT_THAT(repair(), ErrorIs("Could not sync temporary file: I/O error. The tool config "
+                                  "could not be rolled back (Permission denied)."));
+}
+
 TEST_F(AdapterOperations, ClockErrorFailsBeforeAnyWrite) {
     services.clock->now = fail("System clock error: the system clock is set before 1970");
     files[kConfig] = kUserFile;

@@ -9,11 +9,14 @@
 namespace kestrelon {
 namespace {
 
-// Queues `work` on the GTK main loop, beside the page's bridge calls.
+// Queues `work` on the GTK main loop, beside the page's bridge calls. An
+// idle source, not g_main_context_invoke: that runs the work on the calling
+// thread whenever it can take the main context (before the main loop runs,
+// or between its iterations), and GTK must only be touched on its thread.
 void run_on_main_thread(std::function<void()> work) {
     auto* task = new std::function<void()>(std::move(work));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
             (*static_cast<std::function<void()>*>(data))();
             return G_SOURCE_REMOVE;

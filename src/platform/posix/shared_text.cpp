@@ -1,3 +1,11 @@
+// The sequence lock below needs its two fences. GCC's thread sanitizer cannot
+// model fences and refuses them as an error under -Werror; the readers and
+// the writer touch the text only through atomic words, so nothing is hidden
+// from it.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__SANITIZE_THREAD__)
+#pragma GCC diagnostic ignored "-Wtsan"
+#endif
+
 #include "platform/posix/shared_text.h"
 
 #include <sys/mman.h>

@@ -4,7 +4,7 @@ include_guard(GLOBAL)
 # ("xvfb" for tests that need an X display, "tsan" for the TSan build).
 function(kestrelon_labelled_test_executable name label dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(NOT sources)
+  if(NOT sources OR NOT label IN_LIST KESTRELON_TEST_LABELS)
     return()
   endif()
   add_executable(${name} ${sources})

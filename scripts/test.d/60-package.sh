@@ -10,8 +10,8 @@ for path in usr/bin/kestrelon usr/bin/kestrelon-cli usr/share/applications/dev.k
   usr/share/icons/hicolor/128x128/apps/dev.kestrelon.app.png; do
   [ -e "$root/$path" ] || { echo "missing from the package: $path" >&2; exit 1; }
 done
-ls "$root"/usr/lib/kestrelon/web-extensions/kestrelon-page.so \
-  "$root"/usr/lib/*/kestrelon/web-extensions/kestrelon-page.so 2>/dev/null | grep -q . ||
+# Under usr/lib or a multiarch usr/lib/<triplet>, whichever the install chose.
+find "$root/usr/lib" -path '*/kestrelon/web-extensions/kestrelon-page.so' | grep -q . ||
   { echo "missing from the package: the web-process extension kestrelon-page.so" >&2; exit 1; }
 "$root/usr/bin/kestrelon-cli" --version
 "$root/usr/bin/kestrelon-cli" bindings claude | grep -q '"profile":"claude"'

@@ -2,8 +2,8 @@
 """End-to-end test of dictation and the AI settings in the real app: starts
 build/kestrelon under Xvfb (WebKitWebDriver, throwaway home, a keyring) with
 the Gemini base address pointed at a local server on 127.0.0.1, then checks
-that the Voice Input card says dictation is coming soon while the backend
-answers no, that a malformed key gets the format error without a request,
+that the Voice Input card says why dictation is unavailable while the
+backend answers no (the throwaway desktop has no sound server), that a malformed key gets the format error without a request,
 that a well-formed key is validated against the local server and turns the
 section to "Validated", that the key lands in the keyring and never in the
 settings file, and that the page may reach exactly its two service origins.
@@ -26,7 +26,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 APP = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "kestrelon"))
 SCREENSHOT = os.path.join(ROOT, "build", "dictation-e2e.png")
 
-COMING_SOON = "Voice dictation is coming soon on this platform. Gamepad mappings work now."
+NO_SOUND_SERVER = "Voice dictation is unavailable: No sound server for the microphone"
+MAPPINGS_WORK = "Gamepad mappings work now."
 GOOD_KEY = "AIza" + "e2eDictationKey_not-real_0123456789"
 BAD_KEY = "AIzaTooShort"
 
@@ -102,8 +103,11 @@ def text_of(driver, selector):
 
 def run_checks(driver, data_home, server_url, keyring_probe):
     wait_for("the sidebar", lambda: text_of(driver, "[data-card=voice]"), timeout=20)
-    voice = wait_for("the capability answer", lambda: (t := text_of(driver, "[data-card=voice]")) and COMING_SOON in t and t)
-    check("the Voice Input card says dictation is coming soon", COMING_SOON in voice, voice)
+    # Until the backend answers, the card says what it says for no backend.
+    time.sleep(3)
+    voice = text_of(driver, "[data-card=voice]")
+    check("the Voice Input card says there is no sound server",
+          NO_SOUND_SERVER in voice and MAPPINGS_WORK in voice, voice)
     check("the lock hint is not shown without a capable backend", "Double-tap R2 to lock" not in voice, voice)
 
     # Without a controller the setup wizard covers the window 1.5 s after the

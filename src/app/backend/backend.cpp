@@ -62,6 +62,10 @@ Result<SpeechOptions> Backend::speech_options() {
     return speech_options_from_settings(store->get(kSpeechSettingsKey));
 }
 
+DictationCapability Backend::dictation_capability() {
+    return dictation_->capability();
+}
+
 Result<std::unique_ptr<Backend>> Backend::create(LogSink& log, BackendOptions options) {
     std::unique_ptr<Backend> backend(new Backend());
     backend->engine_ = std::make_shared<EngineShared>();

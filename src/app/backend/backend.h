@@ -68,6 +68,8 @@ public:
 
     // The speech engine the settings choose, as the sidecar is told.
     Result<SpeechOptions> speech_options();
+    // Whether dictation can run, and why not (waits for the check at start).
+    DictationCapability dictation_capability();
 
 private:
     Backend() = default;

@@ -268,6 +268,9 @@ BridgeServices bridge_services(Backend& backend, MainWindow& window, ScriptBridg
     services.test_microphone = [&backend](BridgeAnswer answer) {
         test_microphone(backend, std::move(answer));
     };
+    services.dictation_capability = [&backend] {
+        return backend.dictation_capability();
+    };
     services.store_gemini_key = [](const std::string& key, BridgeAnswer answer) {
         store_gemini_key(key, [answer](Status done) { answer_status(answer, done); });
     };

@@ -5,6 +5,7 @@
 
 #include "core/bridge/bridge_answer.h"
 #include "core/commands/command_dispatcher.h"
+#include "core/dictation/sidecar_check.h"
 #include "core/json.h"
 #include "core/result.h"
 #include "core/settings/settings_store.h"
@@ -28,6 +29,9 @@ struct BridgeServices {
     // Records a few seconds from the microphone with the chosen speech
     // engine; answers {text, peak, rms}.
     std::function<void(BridgeAnswer answer)> test_microphone;
+    // Whether dictation can run here and, when not, why: the answer of the
+    // check made as the backend started.
+    std::function<DictationCapability()> dictation_capability;
     std::function<void(const std::string& key, BridgeAnswer answer)> store_gemini_key;
     std::function<void(BridgeAnswer answer)> read_gemini_key;
     std::function<void(BridgeAnswer answer)> delete_gemini_key;

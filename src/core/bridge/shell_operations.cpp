@@ -167,6 +167,13 @@ void dictation_test_microphone(ShellContext& context, const ShellCall& call) {
     context.services.test_microphone(call.answer);
 }
 
+// The Voice Input card says why dictation is unavailable, where the
+// `dictation_capability` command only answers yes or no.
+Result<Json> dictation_capability(ShellContext& context, const ShellCall&) {
+    DictationCapability capability = context.services.dictation_capability();
+    return Json{{"available", capability.available}, {"reason", capability.reason}};
+}
+
 // --- credential store: the user's Gemini API key
 
 void credentials_set(ShellContext& context, const ShellCall& call) {
@@ -386,6 +393,8 @@ constexpr auto kOperations = std::to_array<ShellOperation>({
     {"plugin:autostart|is_enabled", answered<autostart_is_enabled>},
     // "Test microphone": a few seconds recorded and recognised by the backend
     {"plugin:dictation|test_microphone", dictation_test_microphone},
+    // why dictation is unavailable, for the Voice Input card
+    {"plugin:dictation|capability", answered<dictation_capability>},
     // credential store: the user's Gemini API key
     {"plugin:credentials|set_gemini_api_key", credentials_set},
     {"plugin:credentials|get_gemini_api_key", credentials_get},

@@ -63,6 +63,9 @@ protected:
             ++microphone_tests;
             answer(Json{{"text", "hello"}, {"peak", 0.5}, {"rms", 0.1}});
         };
+        s.dictation_capability = [] {
+            return DictationCapability{false, "No sound server for the microphone: Connection refused"};
+        };
         s.store_gemini_key = [this](const std::string& key, BridgeAnswer answer) {
             stored_key = key;
             answer(Json(nullptr));
@@ -380,9 +383,12 @@ TEST_F(BridgeRouterTest, AutostartEntryFollowsEnableAndDisable) {
     EXPECT_FALSE(call("plugin:autostart|write_anywhere")) << "not granted";
 }
 
-TEST_F(BridgeRouterTest, TheMicrophoneTestIsTheOnlyDictationOperation) {
+TEST_F(BridgeRouterTest, DictationOperationsAreTheMicrophoneTestAndTheCapabilityReason) {
     EXPECT_THAT(call("plugin:dictation|test_microphone"),
                 HasValue((Json{{"text", "hello"}, {"peak", 0.5}, {"rms", 0.1}})));
+    EXPECT_THAT(call("plugin:dictation|capability"),
+                HasValue((Json{{"available", false},
+                               {"reason", "No sound server for the microphone: Connection refused"}})));
     auto start = call("plugin:dictation|start");
     ASSERT_FALSE(start);
     EXPECT_EQ(start.error(),

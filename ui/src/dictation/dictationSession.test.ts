@@ -36,6 +36,18 @@ describe("capability message", () => {
     expect(dictationCapability(state)).toBe(capability);
     expect(capabilityMessage(state)).toBe(message);
   });
+
+  it.each([
+    [
+      "No sound server for the microphone: Connection refused",
+      "No sound server for the microphone: Connection refused.",
+    ],
+    ["The speech model is missing.", "The speech model is missing."],
+  ])("names the backend's reason %j when it cannot dictate", (reason, sentence) => {
+    const state = { ...INITIAL_DICTATION_STATE, capable: false, unavailableReason: reason };
+    expect(capabilityMessage(state)).toBe(`Voice dictation is unavailable: ${sentence} Gamepad mappings work now.`);
+    expect(capabilityMessage({ ...state, capable: true, permission: "unsupported" })).toBe(UNAVAILABLE_MESSAGE);
+  });
 });
 
 describe("dictation:message", () => {
@@ -142,13 +154,17 @@ describe("dictation:message", () => {
   });
 });
 
-function fakeBackend(capable: unknown = true) {
+function fakeBackend(capable: unknown = true, reason: unknown = new Error("not granted")) {
   let handler: ((payload: unknown) => void) | null = null;
   const unlisten = vi.fn();
   const invoke = vi.fn(async (command: string) => {
     if (command === "dictation_capability") {
       if (capable instanceof Error) throw capable;
       return capable;
+    }
+    if (command === "plugin:dictation|capability") {
+      if (reason instanceof Error) throw reason;
+      return reason;
     }
     return null;
   });
@@ -175,6 +191,22 @@ describe("dictation session", () => {
       await session.start();
       expect(session.getState().capable).toBe(capable);
       expect(backend.listen).toHaveBeenCalledWith("dictation:message", expect.any(Function));
+    }
+  });
+
+  it("asks why only when not capable, and keeps no reason from a failed or empty answer", async () => {
+    for (const [capable, answer, reason] of [
+      [false, { available: false, reason: " No sound server " }, "No sound server"],
+      [false, { available: false, reason: "" }, null],
+      [false, "nonsense", null],
+      [false, new Error("Not allowed"), null],
+      [true, { available: false, reason: "stale" }, null],
+    ] as const) {
+      const backend = fakeBackend(capable, answer);
+      const session = new DictationSession(backend);
+      await session.start();
+      expect(session.getState().unavailableReason).toBe(reason);
+      expect(backend.invoke.mock.calls.some(([command]) => command === "plugin:dictation|capability")).toBe(!capable);
     }
   });
 
@@ -264,7 +296,10 @@ describe("dictation session", () => {
     await session.startListening();
     await expect(session.stopListening()).resolves.toBe("");
     await expect(session.requestPermission()).resolves.toBe("unsupported");
-    expect(backend.invoke.mock.calls.map(([command]) => command)).toEqual(["dictation_capability"]);
+    expect(backend.invoke.mock.calls.map(([command]) => command)).toEqual([
+      "dictation_capability",
+      "plugin:dictation|capability",
+    ]);
   });
 
   it("requests permission by starting and stopping, ignoring failures", async () => {

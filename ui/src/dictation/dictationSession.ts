@@ -62,8 +62,22 @@ export class DictationSession {
       .invoke("dictation_capability")
       .then((answer) => answer === true)
       .catch(() => false)
-      .then((capable) => this.update({ ...this.state, capable }));
+      .then(async (capable) => {
+        const unavailableReason = capable ? null : await this.unavailableReason();
+        this.update({ ...this.state, capable, unavailableReason });
+      });
     await Promise.all([subscribing, asking]);
+  }
+
+  // The backend's reason, or null when it gives none (an older shell).
+  private async unavailableReason(): Promise<string | null> {
+    try {
+      const answer = await this.backend.invoke("plugin:dictation|capability");
+      const reason = (answer as { reason?: unknown } | null)?.reason;
+      return typeof reason === "string" && reason.trim() !== "" ? reason.trim() : null;
+    } catch {
+      return null;
+    }
   }
 
   handleMessage(payload: unknown): void {

@@ -14,6 +14,9 @@ export interface DictationState {
   interimText: string;
   finalText: string;
   error: string | null;
+  // Why the backend cannot dictate here, when it says (no sound server, no
+  // speech model); the card then says so instead of "coming soon".
+  unavailableReason: string | null;
 }
 
 export const INITIAL_DICTATION_STATE: DictationState = {
@@ -24,6 +27,7 @@ export const INITIAL_DICTATION_STATE: DictationState = {
   interimText: "",
   finalText: "",
   error: null,
+  unavailableReason: null,
 };
 
 export const DENIED_TEXT =
@@ -40,7 +44,14 @@ export function dictationCapability(state: DictationState): DictationCapability 
 
 export function capabilityMessage(state: DictationState): string | null {
   if (dictationCapability(state) === "supported") return null;
-  return state.capable ? UNAVAILABLE_MESSAGE : COMING_SOON_MESSAGE;
+  if (state.capable) return UNAVAILABLE_MESSAGE;
+  return state.unavailableReason ? reasonMessage(state.unavailableReason) : COMING_SOON_MESSAGE;
+}
+
+// "Voice dictation is unavailable: No sound server for the microphone. Gamepad mappings work now."
+function reasonMessage(reason: string): string {
+  const sentence = /[.!?]$/.test(reason) ? reason : `${reason}.`;
+  return `Voice dictation is unavailable: ${sentence} Gamepad mappings work now.`;
 }
 
 export function transcriptOf(state: DictationState): string {

@@ -64,7 +64,8 @@ protected:
             answer(Json{{"text", "hello"}, {"peak", 0.5}, {"rms", 0.1}});
         };
         s.dictation_capability = [] {
-            return DictationCapability{false, "No sound server for the microphone: Connection refused"};
+            return DictationCapability{false,
+                                       "No sound server for the microphone: Connection refused"};
         };
         s.store_gemini_key = [this](const std::string& key, BridgeAnswer answer) {
             stored_key = key;
@@ -386,9 +387,10 @@ TEST_F(BridgeRouterTest, AutostartEntryFollowsEnableAndDisable) {
 TEST_F(BridgeRouterTest, DictationOperationsAreTheMicrophoneTestAndTheCapabilityReason) {
     EXPECT_THAT(call("plugin:dictation|test_microphone"),
                 HasValue((Json{{"text", "hello"}, {"peak", 0.5}, {"rms", 0.1}})));
-    EXPECT_THAT(call("plugin:dictation|capability"),
-                HasValue((Json{{"available", false},
-                               {"reason", "No sound server for the microphone: Connection refused"}})));
+    EXPECT_THAT(
+        call("plugin:dictation|capability"),
+        HasValue((Json{{"available", false},
+                       {"reason", "No sound server for the microphone: Connection refused"}})));
     auto start = call("plugin:dictation|start");
     ASSERT_FALSE(start);
     EXPECT_EQ(start.error(),

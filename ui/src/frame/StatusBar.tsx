@@ -29,7 +29,8 @@ export function StatusBar({ processing }: { processing: boolean }) {
           </span>
         )}
       </span>
-      <span>{VERSION_TEXT}</span>
+      {/* Clear of the floating Help button, which sits over the bar's right end. */}
+      <span className="mr-28">{VERSION_TEXT}</span>
     </footer>
   );
 }

@@ -215,17 +215,23 @@ def check_live_dashboard(app):
     app.pad(left_trigger=0)
     wait_for("the base layer", lambda: "Previous" in (app.text("[data-label=L1]") or ""))
 
+    # The page samples the bar at each frame for 2 s, so the check does not
+    # depend on how fast WebDriver round trips are on a busy machine.
+    app.js("""window.__holdSeen = [];
+              const until = performance.now() + 2000;
+              const sample = () => {
+                const bar = document.querySelector('[data-testid=interrupt-hold]');
+                const match = /(\\d+)%/.exec(bar ? bar.textContent : '');
+                if (match) window.__holdSeen.push(Number(match[1]));
+                if (performance.now() < until) requestAnimationFrame(sample);
+              };
+              requestAnimationFrame(sample);""")
     app.pad(west=1)
-    seen = []
-    deadline = time.time() + 1.0
-    while time.time() < deadline:
-        text = app.text("[data-testid=interrupt-hold]")
-        match = re.search(r"(\d+)%", text or "")
-        if match:
-            seen.append(int(match.group(1)))
-        time.sleep(0.03)
+    time.sleep(1.0)
     app.pad(west=0)
-    check("holding west fills the hold bar", len(seen) >= 2 and seen[-1] > seen[0], seen)
+    time.sleep(1.2)
+    seen = app.js("return window.__holdSeen") or []
+    check("holding west fills the hold bar", len(set(seen)) >= 2 and max(seen) > seen[0], seen[:40])
 
 
 def check_pause_sends_nothing(app):

@@ -156,9 +156,10 @@ def check_without_secret_service(driver):
 def check_clean_exit(desktop):
     """Ending the session closes the window; the app must go without a
     GLib critical or a crash on the way out."""
+    pids = desktop.app_pids(APP)
+    check("the app runs under this desktop's WebDriver", len(pids) == 1, pids)
     desktop.driver.quit()
-    wait_for("the app to exit", lambda: subprocess.run(
-        ["pgrep", "-f", "-x", APP], capture_output=True).returncode != 0, timeout=15)
+    wait_for("the app to exit", lambda: not any(os.path.exists(f"/proc/{pid}") for pid in pids), timeout=15)
     output = desktop.driver_output()
     check("the app exits cleanly", "CRITICAL" not in output and "Segmentation" not in output, output[-1500:])
 

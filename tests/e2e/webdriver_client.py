@@ -13,6 +13,8 @@ import time
 import urllib.error
 import urllib.request
 
+import process_tree
+
 
 def free_port():
     with socket.socket() as s:
@@ -144,8 +146,9 @@ class ThrowawayDesktop:
     def start_webdriver(self):
         port = free_port()
         log = open(self.driver_log, "w")
-        self.processes.append(subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=self.env,
-                                               stdout=log, stderr=log))
+        self.driver_process = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=self.env,
+                                               stdout=log, stderr=log)
+        self.processes.append(self.driver_process)
         self.driver = WebDriver(port)
         self.driver.wait_ready(time.time() + 15)
 
@@ -164,6 +167,15 @@ class ThrowawayDesktop:
                  "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"]
         wait_for("the keyring", lambda: "true" in subprocess.run(
             probe, env=self.env, capture_output=True, text=True).stdout)
+
+    def app_pids(self, binary):
+        """The running copies of `binary` this desktop's WebDriver started."""
+        def runs_binary(pid):
+            try:
+                return os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(binary)
+            except OSError:
+                return False
+        return [pid for pid in process_tree.tree(self.driver_process.pid) if runs_binary(pid)]
 
     def driver_output(self):
         return open(self.driver_log).read() if os.path.exists(self.driver_log) else ""

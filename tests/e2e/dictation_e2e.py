@@ -3,7 +3,8 @@
 build/kestrelon under Xvfb (WebKitWebDriver, throwaway home, a keyring) with
 the Gemini base address pointed at a local server on 127.0.0.1, then checks
 that the Voice Input card says why dictation is unavailable while the
-backend answers no (the throwaway desktop has no sound server), that a malformed key gets the format error without a request,
+backend answers no (the throwaway desktop has no sound server), that a
+malformed key gets the format error without a request,
 that a well-formed key is validated against the local server and turns the
 section to "Validated", that the key lands in the keyring and never in the
 settings file, and that the page may reach exactly its two service origins.
@@ -104,8 +105,11 @@ def text_of(driver, selector):
 def run_checks(driver, data_home, server_url, keyring_probe):
     wait_for("the sidebar", lambda: text_of(driver, "[data-card=voice]"), timeout=20)
     # Until the backend answers, the card says what it says for no backend.
-    time.sleep(3)
-    voice = text_of(driver, "[data-card=voice]")
+    try:
+        voice = wait_for("the backend's reason",
+                         lambda: (t := text_of(driver, "[data-card=voice]")) and NO_SOUND_SERVER in t and t)
+    except RuntimeError:
+        voice = text_of(driver, "[data-card=voice]")
     check("the Voice Input card says there is no sound server",
           NO_SOUND_SERVER in voice and MAPPINGS_WORK in voice, voice)
     check("the lock hint is not shown without a capable backend", "Double-tap R2 to lock" not in voice, voice)

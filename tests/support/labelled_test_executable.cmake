@@ -1,7 +1,9 @@
 include_guard(GLOBAL)
 
-# Like kestrelon_test_executable, with a ctest label of the suite's choosing
-# ("xvfb" for tests that need an X display, "tsan" for the TSan build).
+# A test executable of every .cpp under `dir`, with the ctest label of the
+# suite's choosing ("unit"; "xvfb" for tests that need an X display, "tsan"
+# for the TSan build); left out of a tree whose KESTRELON_TEST_LABELS lacks
+# that label.
 function(kestrelon_labelled_test_executable name label dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources OR NOT label IN_LIST KESTRELON_TEST_LABELS)

@@ -31,6 +31,7 @@
 #include "platform/posix/control_socket.h"
 #include "platform/posix/posix_config_files.h"
 #include "platform/posix/shared_text.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/secret/gemini_key_store.h"
 #include "platform/x11/x11_connection_loss.h"
 
@@ -198,11 +199,10 @@ std::string running_executable() {
 // A fresh, empty file for the microphone test's recording.
 Result<std::string> recording_file() {
     std::string name = std::string(g_get_tmp_dir()) + "/kestrelon-microphone-XXXXXX.wav";
-    int fd = ::mkstemps(name.data(), 4);
-    if (fd < 0)
+    UniqueFd fd(::mkstemps(name.data(), 4));
+    if (!fd)
         return fail(std::string("Could not create a file for the recording: ") +
                     std::strerror(errno));
-    ::close(fd);
     return name;
 }
 

@@ -19,7 +19,7 @@ std::unexpected<ReplaceFailure> failure(Step step, std::string message) {
 
 struct TemporaryFile {
     std::filesystem::path path;
-    FileDescriptor fd;
+    UniqueFd fd;
 };
 
 Result<TemporaryFile, ReplaceFailure> create_temporary_file(const std::filesystem::path& directory,
@@ -29,7 +29,7 @@ Result<TemporaryFile, ReplaceFailure> create_temporary_file(const std::filesyste
         int fd =
             ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.create_mode);
         if (fd >= 0)
-            return TemporaryFile{std::move(candidate), FileDescriptor(fd)};
+            return TemporaryFile{std::move(candidate), UniqueFd(fd)};
         if (errno == EEXIST || errno == EADDRINUSE || errno == EINTR)
             continue;
         return failure(Step::CreateTemporary, system_error(errno));
@@ -56,26 +56,6 @@ Result<void, ReplaceFailure> fill_and_rename(TemporaryFile& temporary,
 
 } // namespace
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-        (void)close();
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-int FileDescriptor::release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
-int FileDescriptor::close() {
-    int result = fd_ >= 0 ? ::close(fd_) : 0;
-    fd_ = -1;
-    return result;
-}
-
 std::string system_error(int error) {
     return std::strerror(error);
 }
@@ -84,8 +64,8 @@ Result<std::string> read_regular_file(const std::filesystem::path& path, FollowL
     int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
     if (follow == FollowLinks::No)
         flags |= O_NOFOLLOW;
-    FileDescriptor fd(::open(path.c_str(), flags));
-    if (!fd.valid())
+    UniqueFd fd(::open(path.c_str(), flags));
+    if (!fd)
         return fail(system_error(errno));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
@@ -119,8 +99,8 @@ Status write_all(int fd, std::string_view content) {
 }
 
 void sync_directory(const std::filesystem::path& directory) {
-    FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.valid())
+    UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd)
         (void)::fsync(fd.get());
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The POSIX file layer the settings store and the tool config files share:
-// a descriptor that closes itself, whole-file reads that refuse anything but
-// a regular file, and atomic replacement (a temporary file beside the target,
+// The POSIX file layer every reader and writer of files shares (descriptors
+// are owned by UniqueFd): whole-file reads that refuse anything but a regular
+// file, writes that write every byte, and atomic replacement (a temporary file beside the target,
 // written, flushed, renamed over it, then the directory flushed so the rename
 // survives a crash). Callers choose the temporary names and the permissions
 // and word their own errors from the step that failed.
@@ -11,6 +11,7 @@
 //     auto replaced = replace_atomically(path, text, {.temporary_name = name_rule});
 
 #include "core/result.h"
+#include "platform/posix/unique_fd.h"
 
 #include <expected>
 #include <filesystem>
@@ -21,26 +22,6 @@
 #include <sys/types.h>
 
 namespace kestrelon {
-
-// Closes the descriptor when the scope ends.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { (void)close(); }
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release();
-    // Closes now; the result is close()'s, which can report a delayed write error.
-    [[nodiscard]] int close();
-
-private:
-    int fd_;
-};
 
 // The operating system's message for an errno value.
 std::string system_error(int error);

@@ -1,5 +1,8 @@
 #include "platform/posix/posix_process_launcher.h"
 
+#include "platform/posix/child_process.h"
+#include "platform/posix/unique_fd.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -9,14 +12,11 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
-#include <spawn.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace kestrelon {
 namespace {
@@ -67,31 +67,25 @@ std::optional<std::string> resolve_program(const ProcessRequest& request) {
 namespace {
 
 struct Pipe {
-    int read = -1;
-    int write = -1;
+    UniqueFd read;
+    UniqueFd write;
 };
 
-void close_fd(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
 struct CapturedStream {
-    int fd = -1;
+    UniqueFd fd;
     std::string bytes;
 
     // Reads whatever is available now; closes the stream at its end.
     void drain() {
         char buffer[4096];
-        while (fd >= 0) {
-            ssize_t count = ::read(fd, buffer, sizeof buffer);
+        while (fd) {
+            ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
             if (count < 0 && errno == EINTR)
                 continue;
             if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 return;
             if (count <= 0) {
-                close_fd(fd);
+                fd.reset();
                 return;
             }
             std::size_t room = kCaptureLimit - std::min(kCaptureLimit, bytes.size());
@@ -100,53 +94,13 @@ struct CapturedStream {
     }
 };
 
-// Owns the spawn attributes and file actions for one launch.
-class SpawnSetup {
-public:
-    SpawnSetup(const Pipe& output, const Pipe& error) {
-        posix_spawn_file_actions_init(&actions_);
-        posix_spawnattr_init(&attributes_);
-        posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions_, output.write, STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions_, error.write, STDERR_FILENO);
-        // Its own process group, so that a kill at the deadline also reaches
-        // anything the program started; default signal handling and an
-        // empty mask whatever this process has set.
-        sigset_t empty;
-        sigemptyset(&empty);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        sigaddset(&defaults, SIGINT);
-        sigaddset(&defaults, SIGTERM);
-        posix_spawnattr_setsigmask(&attributes_, &empty);
-        posix_spawnattr_setsigdefault(&attributes_, &defaults);
-        posix_spawnattr_setpgroup(&attributes_, 0);
-        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                   POSIX_SPAWN_SETSIGDEF);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions_);
-        posix_spawnattr_destroy(&attributes_);
-    }
-
-    const posix_spawn_file_actions_t* actions() const { return &actions_; }
-    const posix_spawnattr_t* attributes() const { return &attributes_; }
-
-private:
-    posix_spawn_file_actions_t actions_{};
-    posix_spawnattr_t attributes_{};
-};
-
 Result<Pipe> open_pipe() {
     std::array<int, 2> fds{};
     if (::pipe2(fds.data(), O_CLOEXEC) != 0)
         return fail(std::strerror(errno));
     // Only the parent's end is non-blocking; the child writes as usual.
     ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-    return Pipe{fds[0], fds[1]};
+    return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
 // Waits for the child, retrying interrupted waits.
@@ -159,8 +113,7 @@ pid_t wait_blocking(pid_t pid, int& status) {
 }
 
 void kill_and_reap(pid_t pid) {
-    ::kill(-pid, SIGKILL);
-    ::kill(pid, SIGKILL);
+    kill_process_group(pid, SIGKILL);
     int status = 0;
     wait_blocking(pid, status);
 }
@@ -174,8 +127,8 @@ Result<int> exit_code_of(int status) {
 // A descriptor that becomes readable when the process ends, so that the poll
 // wakes at once instead of at the next interval; -1 where the kernel has none,
 // and the interval alone paces the checks.
-int open_exit_watch(pid_t pid) {
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+UniqueFd open_exit_watch(pid_t pid) {
+    return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 }
 
 Result<int> supervise_watched(pid_t pid, const ProcessRequest& request, CapturedStream& output,
@@ -185,8 +138,8 @@ Result<int> supervise_watched(pid_t pid, const ProcessRequest& request, Captured
         std::array<pollfd, 3> watched{};
         nfds_t count = 0;
         for (CapturedStream* stream : {&output, &error})
-            if (stream->fd >= 0)
-                watched[count++] = pollfd{stream->fd, POLLIN, 0};
+            if (stream->fd)
+                watched[count++] = pollfd{stream->fd.get(), POLLIN, 0};
         if (exit_watch >= 0)
             watched[count++] = pollfd{exit_watch, POLLIN, 0};
         auto remaining =
@@ -225,10 +178,8 @@ Result<int> supervise_watched(pid_t pid, const ProcessRequest& request, Captured
 // deadline. Returns the raw wait status.
 Result<int> supervise(pid_t pid, const ProcessRequest& request, CapturedStream& output,
                       CapturedStream& error) {
-    int exit_watch = open_exit_watch(pid);
-    auto status = supervise_watched(pid, request, output, error, exit_watch);
-    close_fd(exit_watch);
-    return status;
+    UniqueFd exit_watch = open_exit_watch(pid);
+    return supervise_watched(pid, request, output, error, exit_watch.get());
 }
 
 } // namespace
@@ -241,39 +192,23 @@ Result<FinishedProcess> PosixProcessLauncher::run_to_completion(const ProcessReq
     if (!output_pipe)
         return fail(output_pipe.error());
     auto error_pipe = open_pipe();
-    if (!error_pipe) {
-        close_fd(output_pipe->read);
-        close_fd(output_pipe->write);
+    if (!error_pipe)
         return fail(error_pipe.error());
-    }
 
     std::vector<std::string> words{request.program};
     words.insert(words.end(), request.arguments.begin(), request.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    ChildOptions options{.streams = {.input = kNullDevice,
+                                     .output = output_pipe->write.get(),
+                                     .error = error_pipe->write.get()}};
+    auto pid = spawn_child(*program, words, options);
+    output_pipe->write.reset();
+    error_pipe->write.reset();
+    if (!pid)
+        return fail(pid.error());
+    CapturedStream output{std::move(output_pipe->read), {}};
+    CapturedStream error{std::move(error_pipe->read), {}};
 
-    pid_t pid = -1;
-    int spawned = 0;
-    {
-        SpawnSetup setup(*output_pipe, *error_pipe);
-        spawned = ::posix_spawn(&pid, program->c_str(), setup.actions(), setup.attributes(),
-                                argv.data(), environ);
-    }
-    close_fd(output_pipe->write);
-    close_fd(error_pipe->write);
-    CapturedStream output{output_pipe->read, {}};
-    CapturedStream error{error_pipe->read, {}};
-    if (spawned != 0) {
-        close_fd(output.fd);
-        close_fd(error.fd);
-        return fail(std::strerror(spawned));
-    }
-
-    auto status = supervise(pid, request, output, error);
-    close_fd(output.fd);
-    close_fd(error.fd);
+    auto status = supervise(*pid, request, output, error);
     if (!status)
         return fail(status.error());
     int code = TRY(exit_code_of(*status));

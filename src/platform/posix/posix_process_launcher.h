@@ -1,6 +1,6 @@
 #pragma once
 
-// ProcessLauncher over posix_spawn: standard input from /dev/null, both output
+// ProcessLauncher over spawn_child: standard input from /dev/null, both output
 // streams through pipes drained while the child runs, a poll every interval
 // until the deadline, then SIGKILL to the child's whole process group.
 

@@ -1,20 +1,20 @@
 #include "platform/posix/posix_speech_sidecar.h"
 
+#include "platform/posix/child_process.h"
+#include "platform/posix/posix_file.h"
+#include "platform/posix/unique_fd.h"
+
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace kestrelon {
 namespace {
@@ -34,9 +34,9 @@ std::string how_it_ended(int status) {
 
 class PosixSpeechSidecar final : public SpeechSidecar {
 public:
-    PosixSpeechSidecar(pid_t pid, int input, int output, std::chrono::milliseconds stop_grace,
-                       SpeechSidecarEvents events)
-        : pid_(pid), input_(input), output_(output), stop_grace_(stop_grace),
+    PosixSpeechSidecar(pid_t pid, UniqueFd input, UniqueFd output,
+                       std::chrono::milliseconds stop_grace, SpeechSidecarEvents events)
+        : pid_(pid), input_(std::move(input)), output_(std::move(output)), stop_grace_(stop_grace),
           events_(std::move(events)) {
         reader_ = std::thread([this] { read_until_exit(); });
     }
@@ -61,9 +61,7 @@ public:
 private:
     void close_input() {
         std::lock_guard lock(mutex_);
-        if (input_ >= 0)
-            ::close(input_);
-        input_ = -1;
+        input_.reset();
     }
 
     bool overdue() {
@@ -86,16 +84,16 @@ private:
         bool killed = false;
         for (;;) {
             if (!killed && overdue()) {
-                ::kill(-pid_, SIGKILL);
+                kill_process_group(pid_, SIGKILL);
                 killed = true;
             }
-            pollfd watched{output_, POLLIN, 0};
+            pollfd watched{output_.get(), POLLIN, 0};
             int ready = ::poll(&watched, 1, kPollMilliseconds);
             if (ready < 0 && errno != EINTR)
                 break;
             if (ready <= 0)
                 continue;
-            ssize_t count = ::read(output_, buffer.data(), buffer.size());
+            ssize_t count = ::read(output_.get(), buffer.data(), buffer.size());
             if (count < 0 && errno == EINTR)
                 continue;
             if (count <= 0)
@@ -104,7 +102,7 @@ private:
             if (!kill_now_)
                 deliver_lines();
         }
-        ::close(output_);
+        output_.reset();
         int status = 0;
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
@@ -113,8 +111,8 @@ private:
 
     const pid_t pid_;
     std::mutex mutex_;
-    int input_;
-    const int output_;
+    UniqueFd input_;
+    UniqueFd output_;
     const std::chrono::milliseconds stop_grace_;
     std::optional<Clock::time_point> stop_deadline_;
     std::atomic<bool> kill_now_{false};
@@ -123,15 +121,17 @@ private:
     std::thread reader_;
 };
 
-struct Pipes {
-    std::array<int, 2> input{-1, -1};
-    std::array<int, 2> output{-1, -1};
-    ~Pipes() {
-        for (int fd : {input[0], input[1], output[0], output[1]})
-            if (fd >= 0)
-                ::close(fd);
-    }
+struct Pipe {
+    UniqueFd read;
+    UniqueFd write;
 };
+
+Result<Pipe> open_pipe() {
+    std::array<int, 2> fds{};
+    if (::pipe2(fds.data(), O_CLOEXEC) != 0)
+        return fail(system_error(errno));
+    return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
 
 } // namespace
 
@@ -140,45 +140,14 @@ PosixSpeechSidecarLauncher::launch(const std::vector<std::string>& arguments,
                                    SpeechSidecarEvents events) {
     if (::access(program_.c_str(), X_OK) != 0)
         return fail("the speech sidecar is missing: " + program_);
-    Pipes pipes;
-    if (::pipe2(pipes.input.data(), O_CLOEXEC) != 0 || ::pipe2(pipes.output.data(), O_CLOEXEC) != 0)
-        return fail(std::strerror(errno));
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipes.input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipes.output[1], STDOUT_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t empty;
-    sigemptyset(&empty);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGPIPE, SIGINT, SIGTERM})
-        sigaddset(&defaults, signal);
-    posix_spawnattr_setsigmask(&attributes, &empty);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                              POSIX_SPAWN_SETSIGDEF);
-
+    Pipe input = TRY(open_pipe());
+    Pipe output = TRY(open_pipe());
     std::vector<std::string> words{program_};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int spawned =
-        ::posix_spawn(&pid, program_.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (spawned != 0)
-        return fail(std::strerror(spawned));
-
-    int input = std::exchange(pipes.input[1], -1);
-    int output = std::exchange(pipes.output[0], -1);
-    return std::make_unique<PosixSpeechSidecar>(pid, input, output, stop_grace_, std::move(events));
+    ChildOptions options{.streams = {.input = input.read.get(), .output = output.write.get()}};
+    pid_t pid = TRY(spawn_child(program_, words, options));
+    return std::make_unique<PosixSpeechSidecar>(pid, std::move(input.write), std::move(output.read),
+                                                stop_grace_, std::move(events));
 }
 
 } // namespace kestrelon

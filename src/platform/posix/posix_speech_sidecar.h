@@ -1,6 +1,6 @@
 #pragma once
 
-// SpeechSidecarLauncher over posix_spawn: the sidecar's standard input is a
+// SpeechSidecarLauncher over spawn_child: the sidecar's standard input is a
 // pipe the backend closes to ask it to finish, its standard output a pipe a
 // reader thread splits into lines, its standard error the backend's own (its
 // log lines land with the app's). It runs in a process group of its own, so

@@ -4,6 +4,7 @@
 #include "tests/support/result_matchers.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <thread>
@@ -117,6 +118,25 @@ TEST_F(PosixProcessLauncherTest, HangingChildAndItsDescendantsAreKilledAtTheDead
     for (int i = 0; i < 200 && group_alive(group); ++i)
         std::this_thread::sleep_for(5ms);
     EXPECT_FALSE(group_alive(group));
+}
+
+TEST_F(PosixProcessLauncherTest, TheChildGetsNoDescriptorButItsStandardStreams) {
+    // Descriptors this process holds without close-on-exec, as a library
+    // might open them: a file, both ends of a pipe, and a high number.
+    int file = ::open("/", O_RDONLY | O_DIRECTORY);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    int high = ::fcntl(file, F_DUPFD, 200);
+    ASSERT_GE(high, 200);
+    home.script("bin/tool", "for fd in 0 1 2 " + std::to_string(file) + " " +
+                                std::to_string(ends[0]) + " " + std::to_string(ends[1]) + " " +
+                                std::to_string(high) +
+                                "; do test -e /proc/$$/fd/$fd && echo $fd; done; true");
+    auto finished = run((home / "bin/tool").string());
+    for (int fd : {file, ends[0], ends[1], high})
+        ::close(fd);
+    ASSERT_TRUE(finished) << finished.error();
+    EXPECT_EQ(finished->standard_output, "0\n1\n2\n");
 }
 
 TEST_F(PosixProcessLauncherTest, DescendantHoldingThePipesDoesNotHoldUsUp) {

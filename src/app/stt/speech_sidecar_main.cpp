@@ -10,6 +10,8 @@
 #include "core/dictation/speech_options.h"
 #include "core/dictation/wav_file.h"
 #include "platform/posix/command_speech_engine.h"
+#include "platform/posix/posix_file.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/pulse/pulse_audio_capture.h"
 #include "platform/sphinx/pocketsphinx_engine.h"
 
@@ -18,7 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -87,10 +89,8 @@ void watch_for_stop(const SpeechOptions& options) {
 }
 
 Status write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file)
+    UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!file || !write_all(file.get(), bytes) || file.close() != 0)
         return fail("Could not write " + path);
     return {};
 }

@@ -1,7 +1,9 @@
 #include "platform/posix/command_speech_engine.h"
 
 #include "core/dictation/wav_file.h"
+#include "platform/posix/posix_file.h"
 #include "platform/posix/posix_process_launcher.h"
+#include "platform/posix/unique_fd.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -23,23 +25,12 @@ class TemporaryWav {
 public:
     static Result<TemporaryWav> write(const std::string& directory, std::string_view bytes) {
         std::string path = directory + "/kestrelon-utterance-XXXXXX.wav";
-        int fd = ::mkstemps(path.data(), 4);
-        if (fd < 0)
+        UniqueFd fd(::mkstemps(path.data(), 4));
+        if (!fd)
             return fail("Could not create " + path + ": " + std::strerror(errno));
         TemporaryWav file(path);
-        std::size_t written = 0;
-        while (written < bytes.size()) {
-            ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0) {
-                int error = errno;
-                ::close(fd);
-                return fail("Could not write " + path + ": " + std::strerror(error));
-            }
-            written += static_cast<std::size_t>(count);
-        }
-        ::close(fd);
+        if (auto written = write_all(fd.get(), bytes); !written)
+            return fail("Could not write " + path + ": " + written.error());
         return file;
     }
     TemporaryWav(TemporaryWav&& other) noexcept : path_(std::move(other.path_)) {

@@ -4,6 +4,8 @@
 #include "core/json_text.h"
 #include "platform/gtk/gobject_ptr.h"
 
+#include <glib.h>
+
 namespace kestrelon {
 namespace {
 
@@ -26,11 +28,52 @@ Json reply_json(const Result<Json>& outcome) {
     return Json{{"ok", false}, {"error", outcome.error()}};
 }
 
+void evaluate_emit(WebKitWebView* view, std::string_view event, const Json& payload) {
+    std::string script = "window.__KESTRELON__&&window.__KESTRELON__.emit(" +
+                         json_text(Json(event)) + "," + json_text(payload) + ");";
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+}
+
+BridgeServices with_emit(BridgeServices services,
+                         std::function<void(std::string_view, const Json&)> emit) {
+    services.emit = std::move(emit);
+    return services;
+}
+
 } // namespace
 
+struct PageEventChannel::Posted {
+    std::shared_ptr<PageEventChannel> channel;
+    std::string event;
+    Json payload;
+};
+
+int PageEventChannel::deliver(void* data) {
+    auto* posted = static_cast<Posted*>(data);
+    if (WebKitWebView* view = posted->channel->view_)
+        evaluate_emit(view, posted->event, posted->payload);
+    return G_SOURCE_REMOVE;
+}
+
+std::function<void(const Json& payload)> PageEventChannel::sender(std::string event) {
+    return [channel = shared_from_this(), event = std::move(event)](const Json& payload) {
+        // An idle source always runs on the thread that runs the main loop
+        // (g_main_context_invoke would call here when the loop is not
+        // running yet). Sources of one priority run in the order added.
+        g_idle_add_full(G_PRIORITY_DEFAULT, deliver, new Posted{channel, event, payload},
+                        [](gpointer data) { delete static_cast<Posted*>(data); });
+    };
+}
+
 ScriptBridge::ScriptBridge(WebKitWebView* view, std::vector<std::string> trusted_origins,
-                           const Json& os_facts, BridgeHandler handler)
-    : view_(view), trusted_origins_(std::move(trusted_origins)), handler_(std::move(handler)) {
+                           const Json& os_facts, BridgeServices services,
+                           std::shared_ptr<PageEventChannel> events)
+    : view_(view), trusted_origins_(std::move(trusted_origins)),
+      router_(
+          with_emit(std::move(services),
+                    [this](std::string_view event, const Json& payload) { emit(event, payload); })),
+      events_(std::move(events)) {
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
     std::string script = start_of_document_script(os_facts);
     WebKitUserScript* user_script =
@@ -42,9 +85,13 @@ ScriptBridge::ScriptBridge(WebKitWebView* view, std::vector<std::string> trusted
                                                                            nullptr);
     signal_id_ = g_signal_connect(manager, "script-message-with-reply-received::kestrelon",
                                   G_CALLBACK(on_message), this);
+    if (events_)
+        events_->view_ = view_;
 }
 
 ScriptBridge::~ScriptBridge() {
+    if (events_)
+        events_->view_ = nullptr;
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
     g_signal_handler_disconnect(manager, signal_id_);
     webkit_user_content_manager_unregister_script_message_handler(manager, kHandlerName);
@@ -79,15 +126,12 @@ gboolean ScriptBridge::on_message(WebKitUserContentManager*, JSCValue* message,
         return TRUE;
     }
     GCharPtr text(jsc_value_to_string(message));
-    bridge->handler_(text.get(), answer);
+    bridge->router_.handle(text.get(), answer);
     return TRUE;
 }
 
 void ScriptBridge::emit(std::string_view event, const Json& payload) {
-    std::string script = "window.__KESTRELON__&&window.__KESTRELON__.emit(" +
-                         json_text(Json(event)) + "," + json_text(payload) + ");";
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
+    evaluate_emit(view_, event, payload);
 }
 
 } // namespace kestrelon

@@ -36,6 +36,9 @@ API (keep it small; tests/e2e/*_e2e.py build on it):
   .wait_for_keys(keysyms) waits until the key-downs are exactly those.
 - app.output(): what the app printed so far (standard output and error;
   without webdriver only).
+- KestrelonApp(desktop=D) runs the app on another desktop with the same
+  shape (tests/wayland/wayland_desktops.py: KWin, GNOME Shell); the caller
+  enters and leaves D itself, so one desktop can outlive several app runs.
 - app.env, app.driver (None without webdriver), app.socket_path, app.pid().
 - wait_for(description, predicate, timeout=10): re-exported from
   webdriver_client.
@@ -151,7 +154,7 @@ class KeyWindow:
 
 class KestrelonApp:
     def __init__(self, automation=True, webdriver=False, secret_service=False, extra_env=None,
-                 before_start=None, app=APP, cli=CLI):
+                 before_start=None, app=APP, cli=CLI, desktop=None):
         if webdriver and not automation:
             raise ValueError("WebDriver needs KESTRELON_AUTOMATION=1")
         self.automation = automation
@@ -159,8 +162,9 @@ class KestrelonApp:
         self.before_start = before_start
         self.binary = app
         self.cli_binary = cli
-        self.desktop = ThrowawayDesktop(extra_env=extra_env, secret_service=secret_service,
-                                        webdriver=webdriver)
+        self.owns_desktop = desktop is None
+        self.desktop = desktop or ThrowawayDesktop(extra_env=extra_env, secret_service=secret_service,
+                                                   webdriver=webdriver)
         self.env = self.desktop.env
         if not automation:
             self.env.pop("KESTRELON_AUTOMATION", None)
@@ -172,7 +176,8 @@ class KestrelonApp:
     # Starting and stopping.
 
     def __enter__(self):
-        self.desktop.__enter__()
+        if self.owns_desktop:
+            self.desktop.__enter__()
         try:
             if self.before_start:
                 self.before_start(self)
@@ -214,7 +219,8 @@ class KestrelonApp:
         try:
             self.stop()
         finally:
-            self.desktop.__exit__(*exc)
+            if self.owns_desktop:
+                self.desktop.__exit__(*exc)
         return False
 
     # Talking to the app.

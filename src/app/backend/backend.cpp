@@ -1,5 +1,6 @@
 #include "app/backend/backend.h"
 
+#include "app/backend/desktop_session.h"
 #include "core/dictation/sidecar_check.h"
 #include "core/settings/settings_location.h"
 #include "core/settings/terminal_variant_setting.h"
@@ -9,8 +10,6 @@
 #include "platform/posix/posix_speech_sidecar.h"
 #include "platform/posix/system_adapter_context.h"
 #include "platform/posix/thread_debounce_timer.h"
-#include "platform/x11/x11_input_sink.h"
-#include "platform/x11/x11_window_source.h"
 
 #include <cstdlib>
 
@@ -82,8 +81,9 @@ Result<std::unique_ptr<Backend>> Backend::create(LogSink& log, BackendOptions op
     services.open_settings = [registry] {
         return registry->open(kSettingsFileName);
     };
-    services.window_source = std::make_shared<X11WindowSource>();
-    services.input_sinks = x11_input_sink_factory();
+    services.window_source = session_window_source();
+    backend->input_sinks_ = session_input_sinks(backend->settings_);
+    services.input_sinks = backend->input_sinks_;
     services.adapters = make_system_adapter_context();
     services.log = &log;
     backend->dictation_ = make_dictation_service(*backend, log, std::move(options));

@@ -23,6 +23,7 @@
 #include "core/commands/command_dispatcher.h"
 #include "core/dictation/dictation_service.h"
 #include "core/engine/engine_shared.h"
+#include "core/input/input_sink.h"
 #include "core/json.h"
 #include "core/log_sink.h"
 #include "core/result.h"
@@ -64,6 +65,10 @@ public:
     // The open kestrelon-settings.json.
     const std::shared_ptr<SettingsStore>& settings() const { return settings_; }
 
+    // The session's input sinks (desktop_session.h), shared by the commands
+    // and the engine thread so that a desktop's input session is opened once.
+    const InputSinkFactory& input_sinks() const { return input_sinks_; }
+
     CommandOutcome dispatch(std::string_view name, const Json& arguments);
 
     // The speech engine the settings choose, as the sidecar is told.
@@ -78,6 +83,7 @@ private:
     std::unique_ptr<SettingsRegistry> registry_;
     std::shared_ptr<SettingsStore> settings_;
     std::shared_ptr<DictationService> dictation_;
+    InputSinkFactory input_sinks_;
     std::unique_ptr<CommandDispatcher> dispatcher_;
 };
 

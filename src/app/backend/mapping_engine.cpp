@@ -1,10 +1,10 @@
 #include "app/backend/mapping_engine.h"
 
+#include "app/backend/desktop_session.h"
 #include "core/engine/engine_tick.h"
 #include "platform/sdl/sdl_controller_library.h"
 #include "platform/sdl/sdl_virtual_pad.h"
 #include "platform/x11/x11_input_sink.h"
-#include "platform/x11/x11_window_source.h"
 
 #include <pthread.h>
 
@@ -82,12 +82,12 @@ void MappingEngine::run(std::unique_ptr<ControllerLibrary> library,
     pthread_setname_np(pthread_self(), name.c_str());
     // The tick owns the keyboard holder, so the synthesiser lives and dies
     // on this thread, before the library it may still be reading.
-    // Its own display connection, used only by this thread and only for
-    // bindings with Alt around a character (terminal_alt_rule.h).
-    X11WindowSource windows;
+    // Its own connection to the desktop, used only by this thread and only
+    // for bindings with Alt around a character (terminal_alt_rule.h).
+    std::unique_ptr<WindowContextSource> windows = session_window_source();
     EngineTick engine(*library, *shared, std::move(options.sink_factory), *log);
     engine.set_foreground_executable([&windows]() -> std::optional<std::string> {
-        std::optional<ForegroundWindow> window = windows.foreground_window();
+        std::optional<ForegroundWindow> window = windows->foreground_window();
         return window ? window->executable_name : std::nullopt;
     });
     // Declared after the tick, so the pad is unplugged before anything the

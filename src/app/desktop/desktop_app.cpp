@@ -1,6 +1,7 @@
 #include "app/desktop/desktop_app.h"
 
 #include "app/backend/backend.h"
+#include "app/backend/desktop_session.h"
 #include "app/backend/mapping_engine.h"
 #include "app/desktop/app_control.h"
 #include "app/desktop/desktop_bridge_services.h"
@@ -227,11 +228,14 @@ int run_desktop_app(int argc, char** argv) {
         log.error("Failed to run Kestrelon: " + backend.error());
         return 1;
     }
+    if (auto problem = session_input_problem((*backend)->input_sinks()))
+        log.error("⌨️ Kestrelon cannot send keys: " + *problem);
     // Then the controller library and the engine thread.
     bool automation = automation_requested();
     auto pad_mailbox = automation ? std::make_shared<PadMailbox>() : nullptr;
     MappingEngineOptions engine_options;
     engine_options.pad_mailbox = pad_mailbox;
+    engine_options.sink_factory = (*backend)->input_sinks();
     auto engine = start_mapping_engine((*backend)->engine(), log_sink, engine_options);
     if (!engine) {
         log.error("Failed to run Kestrelon: " + engine.error());

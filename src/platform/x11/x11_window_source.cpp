@@ -2,6 +2,8 @@
 
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
+#include "core/window/foreground_title.h"
+#include "platform/posix/process_executable.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -19,9 +21,6 @@
 
 namespace kestrelon {
 namespace {
-
-// Windows titles hold at most 511 UTF-16 units; the record keeps that limit.
-constexpr std::size_t kTitleUnits = 511;
 
 // Protocol errors (a window that vanished between two requests) must not
 // end the process, which is what Xlib's default handler does. The handler is
@@ -145,34 +144,6 @@ Window client_window_of(Display* display, Window frame, Atom wm_state, int depth
     return found;
 }
 
-std::optional<std::string> first_line_of(const std::string& path) {
-    std::ifstream file(path);
-    std::string line;
-    if (!file || !std::getline(file, line) || line.empty())
-        return std::nullopt;
-    return line;
-}
-
-// The file name of a process's executable, or its command name.
-std::optional<std::string> executable_name_of(unsigned long pid) {
-    if (pid == 0 || pid > static_cast<unsigned long>(INT_MAX))
-        return std::nullopt;
-    const std::string proc = "/proc/" + std::to_string(pid);
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink((proc + "/exe").c_str(), target, sizeof target - 1);
-    if (length > 0) {
-        std::string path(target, static_cast<std::size_t>(length));
-        constexpr std::string_view kDeleted = " (deleted)";
-        if (path.ends_with(kDeleted))
-            path.resize(path.size() - kDeleted.size());
-        const std::size_t slash = path.rfind('/');
-        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        if (!name.empty())
-            return name;
-    }
-    return first_line_of(proc + "/comm");
-}
-
 } // namespace
 
 struct X11WindowSource::Connection {
@@ -232,8 +203,7 @@ struct X11WindowSource::Connection {
                         ? latin1_to_utf8(legacy->bytes)
                         : std::string(legacy->bytes.begin(), legacy->bytes.end());
         }
-        title = decode_utf8_lossy(title);
-        return std::string(first_utf16_units(title, kTitleUnits));
+        return foreground_title(title);
     }
 
     std::optional<ForegroundWindow> foreground_window() {

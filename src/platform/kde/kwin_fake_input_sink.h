@@ -1,0 +1,26 @@
+#pragma once
+
+// Keys and the pointer on KDE Plasma (KWin) under Wayland, through
+// org_kde_kwin_fake_input: an EvdevInputSink whose device is KWin's fake
+// input. KWin offers the global only to an executable a desktop entry
+// grants it (X-KDE-Wayland-Interfaces, matched on the absolute path), and
+// ignores every event of a client that did not authenticate, so opening
+// does both and says why it failed.
+
+#include "core/input/input_sink.h"
+
+#include <memory>
+#include <string>
+
+namespace kestrelon {
+
+// Opens one sink: its own compositor connection, used by one thread at a time.
+Result<std::unique_ptr<InputSink>> open_kwin_input_sink();
+
+// The factory the keyboard holder and the direct input commands use on KDE.
+InputSinkFactory kwin_input_sink_factory();
+
+// Why KWin did not offer fake input to this executable, in one line.
+std::string kwin_grant_missing_text(const std::string& executable);
+
+} // namespace kestrelon

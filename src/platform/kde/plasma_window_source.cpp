@@ -1,0 +1,187 @@
+#include "platform/kde/plasma_window_source.h"
+
+#include "core/window/foreground_title.h"
+#include "plasma-window-management-client-protocol.h"
+#include "platform/posix/process_executable.h"
+#include "platform/wayland/wayland_globals.h"
+
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+namespace kestrelon {
+namespace {
+
+constexpr std::uint32_t kWindowManagementVersion = 16;
+
+} // namespace
+
+struct PlasmaWindow {
+    PlasmaWindowSource::Connection* owner = nullptr;
+    org_kde_plasma_window* handle = nullptr;
+    std::uint32_t id = 0;
+    std::string title;
+    std::string app_id;
+    std::uint32_t pid = 0;
+    bool active = false;
+};
+
+struct PlasmaWindowSource::Connection {
+    std::unique_ptr<WaylandGlobals> globals;
+    org_kde_plasma_window_management* management = nullptr;
+    std::list<PlasmaWindow> windows; // stable addresses: each is a listener's data
+
+    ~Connection() {
+        for (PlasmaWindow& window : windows)
+            org_kde_plasma_window_destroy(window.handle);
+        if (management)
+            org_kde_plasma_window_management_destroy(management);
+    }
+
+    void track(org_kde_plasma_window* handle, std::uint32_t id);
+    void forget(PlasmaWindow* window) {
+        org_kde_plasma_window_destroy(window->handle);
+        windows.remove_if([window](const PlasmaWindow& w) { return &w == window; });
+    }
+    bool knows(std::uint32_t id) const {
+        return std::any_of(windows.begin(), windows.end(),
+                           [id](const PlasmaWindow& w) { return w.id == id; });
+    }
+};
+
+namespace {
+
+PlasmaWindow* window_of(void* data) {
+    return static_cast<PlasmaWindow*>(data);
+}
+
+void on_title(void* data, org_kde_plasma_window*, const char* title) {
+    window_of(data)->title = title ? title : "";
+}
+void on_app_id(void* data, org_kde_plasma_window*, const char* app_id) {
+    window_of(data)->app_id = app_id ? app_id : "";
+}
+void on_state(void* data, org_kde_plasma_window*, std::uint32_t flags) {
+    window_of(data)->active = (flags & ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE) != 0;
+}
+void on_pid(void* data, org_kde_plasma_window*, std::uint32_t pid) {
+    window_of(data)->pid = pid;
+}
+void on_unmapped(void* data, org_kde_plasma_window*) {
+    PlasmaWindow* window = window_of(data);
+    window->owner->forget(window);
+}
+void on_desktop(void*, org_kde_plasma_window*, std::int32_t) {}
+void on_string(void*, org_kde_plasma_window*, const char*) {}
+void on_nothing(void*, org_kde_plasma_window*) {}
+void on_parent(void*, org_kde_plasma_window*, org_kde_plasma_window*) {}
+void on_geometry(void*, org_kde_plasma_window*, std::int32_t, std::int32_t, std::uint32_t,
+                 std::uint32_t) {}
+void on_menu(void*, org_kde_plasma_window*, const char*, const char*) {}
+
+const org_kde_plasma_window_listener kWindowListener{
+    .title_changed = on_title,
+    .app_id_changed = on_app_id,
+    .state_changed = on_state,
+    .virtual_desktop_changed = on_desktop,
+    .themed_icon_name_changed = on_string,
+    .unmapped = on_unmapped,
+    .initial_state = on_nothing,
+    .parent_window = on_parent,
+    .geometry = on_geometry,
+    .icon_changed = on_nothing,
+    .pid_changed = on_pid,
+    .virtual_desktop_entered = on_string,
+    .virtual_desktop_left = on_string,
+    .application_menu = on_menu,
+    .activity_entered = on_string,
+    .activity_left = on_string,
+    .resource_name_changed = on_string,
+};
+
+PlasmaWindowSource::Connection* connection_of(void* data) {
+    return static_cast<PlasmaWindowSource::Connection*>(data);
+}
+
+// Older KWins announce a window by id, newer ones by uuid as well: the id
+// keeps one record per window either way.
+void on_window(void* data, org_kde_plasma_window_management* management, std::uint32_t id) {
+    auto* connection = connection_of(data);
+    if (!connection->knows(id))
+        connection->track(org_kde_plasma_window_management_get_window(management, id), id);
+}
+void on_window_with_uuid(void* data, org_kde_plasma_window_management* management, std::uint32_t id,
+                         const char* uuid) {
+    auto* connection = connection_of(data);
+    if (!connection->knows(id))
+        connection->track(org_kde_plasma_window_management_get_window_by_uuid(management, uuid),
+                          id);
+}
+void on_show_desktop(void*, org_kde_plasma_window_management*, std::uint32_t) {}
+void on_stacking(void*, org_kde_plasma_window_management*, wl_array*) {}
+void on_stacking_uuid(void*, org_kde_plasma_window_management*, const char*) {}
+
+const org_kde_plasma_window_management_listener kManagementListener{
+    .show_desktop_changed = on_show_desktop,
+    .window = on_window,
+    .stacking_order_changed = on_stacking,
+    .stacking_order_uuid_changed = on_stacking_uuid,
+    .window_with_uuid = on_window_with_uuid,
+};
+
+} // namespace
+
+void PlasmaWindowSource::Connection::track(org_kde_plasma_window* handle, std::uint32_t id) {
+    PlasmaWindow& window = windows.emplace_back();
+    window.owner = this;
+    window.handle = handle;
+    window.id = id;
+    org_kde_plasma_window_add_listener(handle, &kWindowListener, &window);
+}
+
+PlasmaWindowSource::PlasmaWindowSource() = default;
+PlasmaWindowSource::~PlasmaWindowSource() = default;
+
+std::optional<ForegroundWindow> PlasmaWindowSource::foreground_window() {
+    if (!connection_) {
+        auto globals = WaylandGlobals::connect();
+        if (!globals) {
+            unavailable_reason_ = globals.error();
+            return std::nullopt;
+        }
+        const auto management = (*globals)->offered("org_kde_plasma_window_management");
+        if (!management) {
+            unavailable_reason_ = "KWin did not offer its window list to this program";
+            return std::nullopt;
+        }
+        auto connection = std::make_unique<Connection>();
+        connection->globals = std::move(*globals);
+        connection->management = static_cast<org_kde_plasma_window_management*>(
+            connection->globals->bind(*management, &org_kde_plasma_window_management_interface,
+                                      kWindowManagementVersion));
+        org_kde_plasma_window_management_add_listener(connection->management, &kManagementListener,
+                                                      connection.get());
+        connection_ = std::move(connection);
+        unavailable_reason_.clear();
+        // The announcements arrive on the first trip, each window's state on the next.
+        (void)connection_->globals->round_trip();
+    }
+    if (Status current = connection_->globals->round_trip(); !current) {
+        unavailable_reason_ = current.error();
+        connection_.reset();
+        return std::nullopt;
+    }
+    const auto active = std::find_if(connection_->windows.begin(), connection_->windows.end(),
+                                     [](const PlasmaWindow& w) { return w.active; });
+    if (active == connection_->windows.end())
+        return std::nullopt;
+    ForegroundWindow window;
+    window.title = foreground_title(active->title);
+    window.executable_name = executable_name_of(active->pid);
+    return window;
+}
+
+} // namespace kestrelon

@@ -1,0 +1,99 @@
+"""Keys and the focused window on GNOME under Wayland, end to end: GNOME
+Shell 43 headless with Kestrelon's shell extension enabled before it starts,
+native foot windows each running a byte logger, and the real build/kestrelon
+(opted in to Mutter's internal remote-desktop interface) with the automation
+pad. Prints SKIPPED (and exits 0) when the shell cannot start here.
+
+Usage: python3 tests/wayland/gnome_keys.py [build/kestrelon]
+"""
+
+import json
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+sys.path.insert(0, HERE)
+from harness import APP, ROOT, KestrelonApp, wait_for  # noqa: E402
+from wayland_desktops import FOCUS_EXTENSION, DesktopUnavailable, GnomeDesktop  # noqa: E402
+
+EXTENSION = os.path.join(ROOT, "build", "gnome-shell-extension", "legacy", FOCUS_EXTENSION)
+
+
+def opt_in_to_mutter(app):
+    """Mutter's own remote desktop instead of the portal (no consent dialog),
+    and the app's window minimised so that the terminals take the focus."""
+    folder = os.path.join(app.env["XDG_DATA_HOME"], "dev.kestrelon.app")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "kestrelon-settings.json"), "w") as f:
+        json.dump({"gnomeInternalRemoteDesktop": True, "startMinimized": True}, f)
+
+
+def switch_window(app):
+    """Alt+Tab, sent by a one-shot kestrelon-cli with a remote-desktop
+    session of its own (Mutter gives a newly mapped window no focus while
+    another has it, and offers no other way to move it)."""
+    result = app.cli("invoke", "synthesize_key", json.dumps({"key": "Tab", "modifiers": ["alt"]}))
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
+def context_of(app, title):
+    return wait_for(f"the window context of {title}", lambda: (
+        lambda c: c if c["window_title"] == title else None)(app.app("invoke", "get_window_context")))
+
+
+def check_keys(app, term):
+    app.pad_connect()
+    app.pad_press("south")
+    term.wait_for_bytes(b"\r")
+    app.pad_set(west=1)  # held past the interrupt threshold: Ctrl+C in a plain terminal
+    time.sleep(0.6)
+    app.pad_set(west=0)
+    term.wait_for_bytes(b"\x03")
+    app.app("invoke", "synthesize_key", json.dumps({"key": "n", "modifiers": ["alt", "shift"]}))
+    term.wait_for_bytes(b"\x1bN")
+    app.app("invoke", "type_text", json.dumps({"text": "Hi, ok!\n"}))
+    term.wait_for_bytes(b"Hi, ok!\r")
+
+
+def check_focus_follows(desktop, app, first, second):
+    """Alt+Tab moves the focus between the two terminals; each time the
+    context names the focused one and the keys reach it. "Terminal" is the
+    name the app gives foot's executable, which it can only know from the
+    window's pid."""
+    for term in (first, second, first):
+        if desktop.focused()[0] != term.app_id:
+            switch_window(app)
+        context = context_of(app, term.app_id)
+        assert context["app_name"] == "Terminal", context
+        app.pad_press("south")
+        term.wait_for_bytes(b"\r")
+
+
+def main():
+    binary = sys.argv[1] if len(sys.argv) > 1 else APP
+    if not os.path.isdir(EXTENSION):
+        print(f"the shell extension was not built at {EXTENSION}", file=sys.stderr)
+        return 1
+    try:
+        desktop = GnomeDesktop(extension_folder=EXTENSION).__enter__()
+    except DesktopUnavailable as reason:
+        print(f"SKIPPED: GNOME Shell could not start: {reason}")
+        return 0
+    try:
+        with KestrelonApp(desktop=desktop, app=binary, before_start=opt_in_to_mutter) as app:
+            first = desktop.terminal("logtty-a")
+            context_of(app, first.app_id)
+            check_keys(app, first)
+            print("ok - south, Ctrl+C, Alt+Shift+N and typed text reach a native terminal")
+            second = desktop.terminal("logtty-b", focused=False)
+            check_focus_follows(desktop, app, first, second)
+            print("ok - the window context follows the focus between two native windows")
+    finally:
+        desktop.__exit__(None, None, None)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

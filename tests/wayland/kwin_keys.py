@@ -1,0 +1,102 @@
+"""Keys and the foreground window on KDE Plasma under Wayland, end to end:
+KWin 5.27 headless, two native kitty windows each running a byte logger, and
+the real build/kestrelon with the automation pad. Prints SKIPPED (and exits
+0) when KWin cannot start here.
+
+Usage: python3 tests/wayland/kwin_keys.py [build/kestrelon]
+"""
+
+import json
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+sys.path.insert(0, HERE)
+from harness import APP, ROOT, KestrelonApp, wait_for  # noqa: E402
+from wayland_desktops import DesktopUnavailable, KwinDesktop  # noqa: E402
+
+
+def window_context(app):
+    return app.app("invoke", "get_window_context")
+
+
+def check_missing_grant_is_explained(desktop, binary):
+    """Without the desktop entry KWin hides fake input: the app still starts
+    and says at start why it cannot send keys."""
+    with KestrelonApp(desktop=desktop, app=binary) as app:
+        wait_for("the start-up check", lambda: "KWin did not offer keyboard input" in app.output(),
+                 timeout=15)
+        output = app.output()
+        assert "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input" in output, output
+        assert os.path.realpath(binary) in output, output
+        sent = app.app("invoke", "synthesize_key", json.dumps({"key": "Return", "modifiers": []}),
+                       check=False)
+        assert sent.returncode == 1 and "KWin did not offer" in sent.stdout + sent.stderr, sent
+
+
+def grant(desktop, binary):
+    result = subprocess.run([os.path.join(ROOT, "scripts", "grant-kde-input"), binary],
+                            env=desktop.env, capture_output=True, text=True, check=True)
+    assert "KWin offers keyboard input" in result.stdout, result.stdout
+    time.sleep(2.5)  # KWin rereads desktop entries about 2 s after a change
+
+
+def check_keys(app, term):
+    app.pad_connect()
+    app.pad_press("south")
+    term.wait_for_bytes(b"\r")
+    # West held past the interrupt threshold: Ctrl+C in a plain terminal.
+    app.pad_set(west=1)
+    time.sleep(0.6)
+    app.pad_set(west=0)
+    term.wait_for_bytes(b"\x03")
+    app.app("invoke", "synthesize_key", json.dumps({"key": "n", "modifiers": ["alt", "shift"]}))
+    term.wait_for_bytes(b"\x1bN")
+    app.app("invoke", "type_text", json.dumps({"text": "Hi, ok!\n"}))
+    term.wait_for_bytes(b"Hi, ok!\r")
+
+
+def check_focus_follows(desktop, app, first, second):
+    """Each terminal's title is its app id; "Terminal" is the name the app
+    gives kitty's executable, which it can only know from the window's pid."""
+    for term in (first, second, first):
+        desktop.focus(term)
+        context = wait_for(f"the context of {term.app_id}",
+                           lambda: (lambda c: c if c["window_title"] == term.app_id else None)(
+                               window_context(app)))
+        assert (context["app_name"], context["app_id"]) == ("Terminal", "terminal"), context
+        # The window with the focus is the one that gets the keys.
+        app.pad_press("south")
+        term.wait_for_bytes(b"\r")
+
+
+def main():
+    binary = sys.argv[1] if len(sys.argv) > 1 else APP
+    try:
+        desktop = KwinDesktop().__enter__()
+    except DesktopUnavailable as reason:
+        print(f"SKIPPED: KWin could not start: {reason}")
+        return 0
+    try:
+        first = desktop.terminal("logtty-a")
+        second = desktop.terminal("logtty-b")
+        check_missing_grant_is_explained(desktop, binary)
+        print("ok - without the grant the app starts and says why it cannot send keys")
+        grant(desktop, binary)
+        with KestrelonApp(desktop=desktop, app=binary) as app:
+            assert "KWin did not offer" not in app.output(), app.output()
+            desktop.focus(first)
+            check_keys(app, first)
+            print("ok - south, Ctrl+C, Alt+Shift+N and typed text reach a native terminal")
+            check_focus_follows(desktop, app, first, second)
+            print("ok - the window context follows the focus between two native windows")
+    finally:
+        desktop.__exit__(None, None, None)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

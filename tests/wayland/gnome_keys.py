@@ -22,18 +22,17 @@ EXTENSION = os.path.join(ROOT, "build", "gnome-shell-extension", "legacy", FOCUS
 
 
 def opt_in_to_mutter(app):
-    """Mutter's own remote desktop instead of the portal (no consent dialog),
-    and the app's window minimised so that the terminals take the focus."""
+    """Mutter's own remote desktop instead of the portal (no consent dialog)."""
     folder = os.path.join(app.env["XDG_DATA_HOME"], "dev.kestrelon.app")
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "kestrelon-settings.json"), "w") as f:
-        json.dump({"gnomeInternalRemoteDesktop": True, "startMinimized": True}, f)
+        json.dump({"gnomeInternalRemoteDesktop": True}, f)
 
 
 def switch_window(app):
     """Alt+Tab, sent by a one-shot kestrelon-cli with a remote-desktop
-    session of its own (Mutter gives a newly mapped window no focus while
-    another has it, and offers no other way to move it)."""
+    session of its own (the shell offers a test no other way to move the
+    focus)."""
     result = app.cli("invoke", "synthesize_key", json.dumps({"key": "Tab", "modifiers": ["alt"]}))
     assert result.returncode == 0, result.stdout + result.stderr
 
@@ -58,11 +57,11 @@ def check_keys(app, term):
 
 
 def check_focus_follows(desktop, app, first, second):
-    """Alt+Tab moves the focus between the two terminals; each time the
-    context names the focused one and the keys reach it. "Terminal" is the
-    name the app gives foot's executable, which it can only know from the
-    window's pid."""
-    for term in (first, second, first):
+    """A new window takes the focus and Alt+Tab gives it back; each time the
+    context names the focused terminal and the keys reach it. "Terminal" is
+    the name the app gives foot's executable, which it can only know from
+    the window's pid."""
+    for term in (second, first):
         if desktop.focused()[0] != term.app_id:
             switch_window(app)
         context = context_of(app, term.app_id)
@@ -87,7 +86,7 @@ def main():
             context_of(app, first.app_id)
             check_keys(app, first)
             print("ok - south, Ctrl+C, Alt+Shift+N and typed text reach a native terminal")
-            second = desktop.terminal("logtty-b", focused=False)
+            second = desktop.terminal("logtty-b")
             check_focus_follows(desktop, app, first, second)
             print("ok - the window context follows the focus between two native windows")
     finally:

@@ -111,20 +111,16 @@ class WaylandDesktop:
     def driver_output(self):
         return ""
 
-    def terminal(self, app_id, focused=True):
-        """A terminal window; waits until the desktop lists it (GNOME Shell's
-        extension lists only the focused window, so focused=False, for a
-        window that opens behind the focused one, only gives it time)."""
+    def terminal(self, app_id):
+        """A terminal window; waits until the desktop lists it (on GNOME
+        Shell, until it has the focus: the extension reports only that)."""
         log_path = os.path.join(self.work, f"{app_id}.bytes")
         open(log_path, "wb").close()
         process = subprocess.Popen(self.terminal_command(app_id, log_path), env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(process)
         terminal = Terminal(app_id, log_path, process)
-        if focused:
-            wait_for(f"the terminal {app_id}", lambda: self.window_pid(app_id), timeout=60)
-        else:
-            time.sleep(2)
+        wait_for(f"the terminal {app_id}", lambda: self.window_pid(app_id), timeout=60)
         return terminal
 
     def gdbus(self, *args):
@@ -288,8 +284,19 @@ class GnomeDesktop(WaylandDesktop):
         wait_for("the shell on the bus", lambda: self.gdbus(
             "-d", "org.gnome.Shell", "-o", "/org/gnome/Shell", "-m", "org.freedesktop.DBus.Properties.Get",
             "org.gnome.Shell", "OverviewActive").returncode == 0, timeout=60)
-        self.gdbus("-d", "org.gnome.Shell", "-o", "/org/gnome/Shell", "-m", "org.freedesktop.DBus.Properties.Set",
-                   "org.gnome.Shell", "OverviewActive", "<false>")
+        # The shell opens the overview once its start-up animation ends, which
+        # on a loaded machine can come well after it is on the bus.
+        settled = 0
+        deadline = time.time() + 60
+        while settled < 3 and time.time() < deadline:
+            self.gdbus("-d", "org.gnome.Shell", "-o", "/org/gnome/Shell", "-m",
+                       "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell", "OverviewActive", "<false>")
+            time.sleep(1)
+            settled = settled + 1 if "false" in self.overview_active() else 0
+
+    def overview_active(self):
+        return self.gdbus("-d", "org.gnome.Shell", "-o", "/org/gnome/Shell", "-m",
+                          "org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", "OverviewActive").stdout
 
     def start_system_bus(self):
         socket_path = os.path.join(self.work, "system_bus_socket")

@@ -40,9 +40,12 @@ private:
 class EvdevInputSinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto us = SeatKeymap::from_layout("us");
-        ASSERT_TRUE(us) << us.error();
-        keymap_.emplace(std::move(*us));
+        keymap_ = us_keymap();
+        ASSERT_TRUE(keymap_) << "XKB has no us keymap here";
+    }
+    static std::optional<SeatKeymap> us_keymap() {
+        Result<SeatKeymap> us = SeatKeymap::from_layout("us");
+        return us ? std::optional<SeatKeymap>(*us) : std::nullopt;
     }
     Synthesiser synthesiser() {
         return Synthesiser(std::make_unique<EvdevInputSink>(

@@ -1,0 +1,89 @@
+"""Press-to-bytes latency on the Wayland desktops: the automation pad's south
+button pressed through the control socket, until the byte logger in a native
+terminal has read the carriage return. Prints the median and the 95th
+percentile per desktop. Usage: measure_keys.py [kwin|gnome ...] [--presses N]"""
+
+import json
+import os
+import statistics
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+sys.path.insert(0, HERE)
+from harness import APP, ROOT, KestrelonApp, raw_connection  # noqa: E402
+from wayland_desktops import FOCUS_EXTENSION, DesktopUnavailable, GnomeDesktop, KwinDesktop  # noqa: E402
+
+import subprocess  # noqa: E402
+
+
+def set_south(connection, value):
+    line = json.dumps({"cmd": "app:pad_set", "args": {"inputs": {"south": value}}}) + "\n"
+    connection.sendall(line.encode())
+    answer = b""
+    while not answer.endswith(b"\n"):
+        answer += connection.recv(4096)
+
+
+def measure(app, term, presses):
+    app.pad_connect()
+    connection = raw_connection(app)
+    samples = []
+    for _ in range(presses):
+        term.clear()
+        started = time.perf_counter()
+        set_south(connection, 1)
+        while term.read() != b"\r":
+            time.sleep(0.0002)
+        samples.append((time.perf_counter() - started) * 1000)
+        set_south(connection, 0)
+        time.sleep(0.05)
+    connection.close()
+    samples.sort()
+    return statistics.median(samples), samples[int(len(samples) * 0.95) - 1]
+
+
+def on_kwin(presses):
+    with KwinDesktop() as desktop:
+        term = desktop.terminal("logtty")
+        subprocess.run([os.path.join(ROOT, "scripts", "grant-kde-input"), APP], env=desktop.env,
+                       check=True, capture_output=True)
+        time.sleep(2.5)
+        with KestrelonApp(desktop=desktop) as app:
+            desktop.focus(term)
+            return measure(app, term, presses)
+
+
+def on_gnome(presses):
+    extension = os.path.join(ROOT, "build", "gnome-shell-extension", "legacy", FOCUS_EXTENSION)
+
+    def opt_in(app):
+        folder = os.path.join(app.env["XDG_DATA_HOME"], "dev.kestrelon.app")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "kestrelon-settings.json"), "w") as f:
+            json.dump({"gnomeInternalRemoteDesktop": True, "startMinimized": True}, f)
+
+    with GnomeDesktop(extension_folder=extension) as desktop:
+        with KestrelonApp(desktop=desktop, before_start=opt_in) as app:
+            term = desktop.terminal("logtty")
+            return measure(app, term, presses)
+
+
+def main():
+    args = sys.argv[1:]
+    presses = 50
+    if "--presses" in args:
+        index = args.index("--presses")
+        presses = int(args[index + 1])
+        del args[index:index + 2]
+    for name in args or ["kwin", "gnome"]:
+        try:
+            median, p95 = {"kwin": on_kwin, "gnome": on_gnome}[name](presses)
+            print(f"{name}: press to bytes median {median:.1f} ms, p95 {p95:.1f} ms ({presses} presses)")
+        except DesktopUnavailable as reason:
+            print(f"{name}: SKIPPED ({reason})")
+
+
+if __name__ == "__main__":
+    main()

@@ -7,9 +7,17 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 for path in usr/bin/kestrelon usr/bin/kestrelon-cli usr/share/applications/dev.kestrelon.app.desktop \
+  usr/share/gnome-shell/extensions/kestrelon-focus@kestrelon.dev/metadata.json \
+  usr/share/gnome-shell/extensions/kestrelon-focus@kestrelon.dev/extension.js \
   usr/share/icons/hicolor/128x128/apps/dev.kestrelon.app.png; do
   [ -e "$root/$path" ] || { echo "missing from the package: $path" >&2; exit 1; }
 done
+# KWin grants keys and its window list to the executable the entry names by
+# absolute path: the installed one, not the staging folder cpack used.
+entry="$root/usr/share/applications/dev.kestrelon.app.desktop"
+grep -qx 'Exec=/usr/bin/kestrelon' "$entry" || { echo "the desktop entry must name /usr/bin/kestrelon" >&2; exit 1; }
+grep -q '^X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input,org_kde_plasma_window_management$' "$entry" ||
+  { echo "the desktop entry lacks KWin's grant" >&2; exit 1; }
 # Under usr/lib or a multiarch usr/lib/<triplet>, whichever the install chose.
 find "$root/usr/lib" -path '*/kestrelon/web-extensions/kestrelon-page.so' | grep -q . ||
   { echo "missing from the package: the web-process extension kestrelon-page.so" >&2; exit 1; }

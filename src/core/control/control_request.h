@@ -5,13 +5,14 @@
 //     {"cmd": "get_engine_state", "args": {}}
 //
 // answered with one line, {"ok": true, "value": ...} or
-// {"ok": false, "error": TEXT, "kind": KIND}. KIND says whether a command
-// ran and failed ("command") or the request was refused and nothing ran
-// ("request": a bad line, an unknown command or ill-typed arguments, a
-// refused pad request), so a client can tell the two apart without
-// parsing error texts.
+// {"ok": false, "error": TEXT, "kind": KIND}. The request is the envelope
+// of request_envelope.h. KIND says whether a command ran and failed
+// ("command") or the request was refused and nothing ran ("request": a bad
+// line, an unknown command or ill-typed arguments, a refused pad request),
+// so a client can tell the two apart without parsing error texts.
 
 #include "core/commands/command_dispatcher.h"
+#include "core/commands/request_envelope.h"
 #include "core/json.h"
 #include "core/result.h"
 
@@ -30,12 +31,7 @@ inline constexpr std::string_view kLineTooLongText =
 // the main window.
 inline constexpr std::string_view kShowWindowCommand = "app:show";
 
-struct ControlRequest {
-    std::string command;
-    // {} when "args" is absent or null; otherwise as sent, so that the
-    // dispatcher refuses a non-object with the same text as everywhere else.
-    Json arguments;
-};
+using ControlRequest = RequestEnvelope;
 
 // Parses one request line (without its line break). The error is one line
 // of text for the answer.

@@ -161,7 +161,7 @@ TEST_F(BridgeRouterTest, MalformedRequestsAreRefusedBeforeAnythingRuns) {
         std::string want;
     };
     const Case kCases[] = {
-        {"not JSON", "{", "Invalid bridge request: not a JSON object"},
+        {"not JSON", "{", "Invalid bridge request: not JSON"},
         {"not an object", "[1]", "Invalid bridge request: not a JSON object"},
         {"no cmd", R"({"args":{}})", "Invalid bridge request: \"cmd\" must be a string"},
         {"cmd not a string", R"({"cmd":7})", "Invalid bridge request: \"cmd\" must be a string"},

@@ -21,8 +21,10 @@ TEST(ControlRequest, RefusesBadLinesWithOneLineOfText) {
         {"null", "null", "Invalid request: not a JSON object"},
         {"no cmd", R"({"args": {}})", "Invalid request: \"cmd\" must be a string"},
         {"cmd not a string", R"({"cmd": 17})", "Invalid request: \"cmd\" must be a string"},
+        {"args not an object", R"({"cmd":"get_engine_state","args":[1]})",
+         "Invalid request: \"args\" must be an object"},
         {"nested too deeply", std::string(100000, '[') + std::string(100000, ']'),
-         "Invalid request: nested too deeply"},
+         "Invalid request: nested deeper than 512 levels"},
         {"over 1 MiB", R"({"cmd":")" + std::string(kMaxControlLineBytes, 'x') + R"("})",
          "Invalid request: the line is longer than 1 MiB"},
     };
@@ -46,10 +48,6 @@ TEST(ControlRequest, TakesTheCommandAndItsArguments) {
         ASSERT_TRUE(bare) << line;
         EXPECT_EQ(bare->arguments, Json::object()) << line;
     }
-    // Left for the dispatcher, which refuses it with the shell's own text.
-    auto odd = parse_control_request(R"({"cmd":"get_engine_state","args":[1]})");
-    ASSERT_TRUE(odd);
-    EXPECT_EQ(odd->arguments, Json::array({1}));
 }
 
 TEST(ControlRequest, AnswersAreOneLineAndSayWhetherACommandRan) {

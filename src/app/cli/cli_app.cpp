@@ -67,7 +67,8 @@ int run_app_invoke(Arguments arguments) {
     return ask_app(Json{{"cmd", command}, {"args", command_arguments}});
 }
 
-// The values go as the user typed them; the app checks names and ranges.
+// Each value goes as the number (or boolean) it spells, or as the text when
+// it spells none; the app checks names, types and ranges.
 int run_pad_set(Arguments assignments) {
     if (assignments.empty())
         return usage_error("Usage: kestrelon-cli app pad set INPUT=VALUE [INPUT=VALUE ...]");
@@ -77,7 +78,7 @@ int run_pad_set(Arguments assignments) {
         if (equals == std::string_view::npos)
             return usage_error("Expected INPUT=VALUE, got: " + std::string(assignment));
         inputs[std::string(assignment.substr(0, equals))] =
-            std::string(assignment.substr(equals + 1));
+            pad_value_from_text(assignment.substr(equals + 1));
     }
     return ask_app(Json{{"cmd", kPadSetCommand}, {"args", {{"inputs", inputs}}}});
 }

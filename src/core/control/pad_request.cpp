@@ -1,28 +1,27 @@
 #include "core/control/pad_request.h"
 
+#include "core/json_text.h"
+
 #include <charconv>
 #include <cmath>
 
 namespace kestrelon {
 namespace {
 
-// The value's text as the user wrote it, for error texts.
+// The value as sent, for error texts.
 std::string shown(const Json& value) {
-    return value.is_string() ? value.get<std::string>() : value.dump();
+    return json_text(value);
 }
 
-Result<double> number_of(std::string_view name, const Json& value) {
+// Numbers only, so that the socket and kestrelon-cli (which reads what the
+// user typed with pad_value_from_text) follow one rule; a button also takes
+// true and false.
+Result<double> number_of(const std::string& name, const Json& value, bool is_button) {
     if (value.is_number())
         return value.get<double>();
-    if (value.is_string()) {
-        const std::string text = value.get<std::string>();
-        double number = 0;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (!text.empty() && error == std::errc() && end == text.data() + text.size() &&
-            std::isfinite(number))
-            return number;
-    }
-    return fail("Invalid value for " + std::string(name) + ": " + shown(value) + " (not a number)");
+    if (is_button && value.is_boolean())
+        return value.get<bool>() ? 1.0 : 0.0;
+    return fail("Invalid value for " + name + ": " + shown(value) + " (not a number)");
 }
 
 bool is_trigger(ControllerAxis axis) {
@@ -30,20 +29,21 @@ bool is_trigger(ControllerAxis axis) {
 }
 
 Result<PadInputValue> parse_input(const std::string& name, const Json& value) {
-    const double number = TRY(number_of(name, value));
+    const auto button = parse_controller_button(name);
+    const auto axis = parse_controller_axis(name);
+    if (!button && !axis)
+        return fail("Unknown pad input: " + name);
+    const double number = TRY(number_of(name, value, button.has_value()));
     const std::string invalid = "Invalid value for " + name + ": " + shown(value);
-    if (auto button = parse_controller_button(name)) {
+    if (button) {
         if (number != 0 && number != 1)
             return fail(invalid + " (a button takes 0 or 1)");
         return PadInputValue{*button, static_cast<float>(number)};
     }
-    if (auto axis = parse_controller_axis(name)) {
-        const double low = is_trigger(*axis) ? 0 : -1;
-        if (number < low || number > 1)
-            return fail(invalid + (is_trigger(*axis) ? " (from 0 to 1)" : " (from -1 to 1)"));
-        return PadInputValue{*axis, static_cast<float>(number)};
-    }
-    return fail("Unknown pad input: " + name);
+    const double low = is_trigger(*axis) ? 0 : -1;
+    if (number < low || number > 1)
+        return fail(invalid + (is_trigger(*axis) ? " (from 0 to 1)" : " (from -1 to 1)"));
+    return PadInputValue{*axis, static_cast<float>(number)};
 }
 
 Result<PadRequest> parse_connect(const Json& arguments) {
@@ -70,6 +70,23 @@ Result<PadRequest> parse_set(const Json& arguments) {
 }
 
 } // namespace
+
+Json pad_value_from_text(std::string_view text) {
+    // JSON's reader keeps "1" an integer and reads a number too small for a
+    // double ("1e-400") as 0 rather than refusing it.
+    if (!json_nested_too_deeply(text)) {
+        Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+        if (value.is_number() || value.is_boolean())
+            return value;
+    }
+    // Forms JSON lacks but people type, such as ".5".
+    double number = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (!text.empty() && error == std::errc() && end == text.data() + text.size() &&
+        std::isfinite(number))
+        return number;
+    return std::string(text);
+}
 
 bool is_pad_command(std::string_view command) {
     return command == kPadConnectCommand || command == kPadSetCommand ||

@@ -6,10 +6,10 @@
 //     {"cmd": "app:pad_set", "args": {"inputs": {"south": 1, "left_x": -0.5}}}
 //     {"cmd": "app:pad_disconnect"}
 //
-// Inputs use the controller-state names: buttons take 0 or 1; sticks -1 to
-// 1 with Y positive upwards; triggers 0 to 1. A value may also be given as
-// the text of a number ("0.5"), which is how kestrelon-cli passes what the
-// user typed.
+// Inputs use the controller-state names: buttons take 0 or 1 (or false and
+// true); sticks -1 to 1 with Y positive upwards; triggers 0 to 1. Values are
+// JSON numbers, never text: kestrelon-cli turns what the user typed into one
+// with pad_value_from_text, so both paths follow the one rule here.
 
 #include "core/json.h"
 #include "core/result.h"
@@ -45,6 +45,11 @@ struct PadDisconnect {};
 using PadRequest = std::variant<PadConnect, PadSet, PadDisconnect>;
 
 bool is_pad_command(std::string_view command);
+
+// What a user typed as a value ("0.5", "1e-400", "true") as the JSON value
+// it spells: a number, a boolean, or else the text itself, which
+// parse_pad_request then refuses as not a number.
+Json pad_value_from_text(std::string_view text);
 
 // The request of a pad command, or the one-line reason it is refused.
 Result<PadRequest> parse_pad_request(std::string_view command, const Json& arguments);

@@ -24,20 +24,19 @@ TEST(PadRequest, RefusesUnknownInputsAndValuesOutOfRange) {
         {"button half pressed",
          {{"south", 0.5}},
          "Invalid value for south: 0.5 (a button takes 0 or 1)"},
-        {"button as text 2", {{"east", "2"}}, "Invalid value for east: 2 (a button takes 0 or 1)"},
+        {"button as 2", {{"east", 2}}, "Invalid value for east: 2 (a button takes 0 or 1)"},
         {"stick past -1", {{"left_x", -1.5}}, "Invalid value for left_x: -1.5 (from -1 to 1)"},
         {"trigger below 0",
-         {{"left_trigger", "-0.1"}},
+         {{"left_trigger", -0.1}},
          "Invalid value for left_trigger: -0.1 (from 0 to 1)"},
-        {"text that is no number",
-         {{"right_y", "up"}},
-         "Invalid value for right_y: up (not a number)"},
-        {"number with junk",
-         {{"right_y", "0.5x"}},
-         "Invalid value for right_y: 0.5x (not a number)"},
-        {"empty text", {{"south", ""}}, "Invalid value for south:  (not a number)"},
-        {"not finite", {{"left_x", "nan"}}, "Invalid value for left_x: nan (not a number)"},
-        {"boolean", {{"south", true}}, "Invalid value for south: true (not a number)"},
+        {"the text of a number",
+         {{"left_x", "0.5"}},
+         "Invalid value for left_x: \"0.5\" (not a number)"},
+        {"a button as text", {{"south", "1"}}, "Invalid value for south: \"1\" (not a number)"},
+        {"a stick as a boolean",
+         {{"left_x", true}},
+         "Invalid value for left_x: true (not a number)"},
+        {"null", {{"south", nullptr}}, "Invalid value for south: null (not a number)"},
         {"no inputs", Json::object(),
          "app:pad_set: \"inputs\" must be an object naming at least one input"},
     };
@@ -48,20 +47,25 @@ TEST(PadRequest, RefusesUnknownInputsAndValuesOutOfRange) {
     }
 }
 
-TEST(PadRequest, ReadsNumbersAndTheirText) {
-    auto request = parse_pad_request(
-        kPadSetCommand,
-        Json{{"inputs",
-              {{"south", 1}, {"dpad_left", "0"}, {"left_y", "-1"}, {"right_trigger", 0.25}}}});
+TEST(PadRequest, ReadsNumbersAndButtonBooleans) {
+    auto request = parse_pad_request(kPadSetCommand, Json{{"inputs",
+                                                           {{"south", 1},
+                                                            {"dpad_left", false},
+                                                            {"north", true},
+                                                            {"left_y", -1},
+                                                            {"right_trigger", 0.25}}}});
     ASSERT_TRUE(request) << request.error();
     const auto& inputs = std::get<PadSet>(*request).inputs;
-    ASSERT_EQ(inputs.size(), 4u);
+    ASSERT_EQ(inputs.size(), 5u);
     EXPECT_EQ(std::get<ControllerButton>(inputs[0].input), ControllerButton::South);
     EXPECT_EQ(inputs[0].value, 1.0f);
     EXPECT_EQ(std::get<ControllerButton>(inputs[1].input), ControllerButton::DpadLeft);
-    EXPECT_EQ(std::get<ControllerAxis>(inputs[2].input), ControllerAxis::LeftY);
-    EXPECT_EQ(inputs[2].value, -1.0f);
-    EXPECT_EQ(inputs[3].value, 0.25f);
+    EXPECT_EQ(inputs[1].value, 0.0f);
+    EXPECT_EQ(std::get<ControllerButton>(inputs[2].input), ControllerButton::North);
+    EXPECT_EQ(inputs[2].value, 1.0f);
+    EXPECT_EQ(std::get<ControllerAxis>(inputs[3].input), ControllerAxis::LeftY);
+    EXPECT_EQ(inputs[3].value, -1.0f);
+    EXPECT_EQ(inputs[4].value, 0.25f);
 
     auto named = parse_pad_request(kPadConnectCommand, Json{{"name", "Test pad"}});
     ASSERT_TRUE(named);
@@ -70,6 +74,40 @@ TEST(PadRequest, ReadsNumbersAndTheirText) {
     ASSERT_TRUE(unnamed);
     EXPECT_EQ(std::get<PadConnect>(*unnamed).name, "Kestrelon Automation Pad");
     EXPECT_FALSE(parse_pad_request(kPadConnectCommand, Json{{"name", 3}}));
+}
+
+TEST(PadRequest, TypedTextBecomesTheValueItSpells) {
+    struct Case {
+        std::string text;
+        Json value;
+    };
+    const Case cases[] = {
+        {"0.5", 0.5},
+        {"-1", -1},
+        {"1e-400", 0.0}, // too small for a double: as good as 0
+        {".5", 0.5},
+        {"true", true},
+        {"false", false},
+        {"up", "up"},
+        {"0.5x", "0.5x"},
+        {"", ""},
+        {"nan", "nan"},
+        {"1e400", "1e400"}, // too large: stays text, refused as
+                            // not a number
+        {"\xff", "\xff"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pad_value_from_text(c.text), c.value) << c.text;
+
+    // Typed text goes through the same rule as a socket client's numbers.
+    auto tiny = parse_pad_request(kPadSetCommand,
+                                  Json{{"inputs", {{"left_x", pad_value_from_text("1e-400")}}}});
+    ASSERT_TRUE(tiny) << tiny.error();
+    EXPECT_EQ(std::get<PadSet>(*tiny).inputs.at(0).value, 0.0f);
+    auto word = parse_pad_request(kPadSetCommand,
+                                  Json{{"inputs", {{"right_y", pad_value_from_text("up")}}}});
+    ASSERT_FALSE(word);
+    EXPECT_EQ(word.error(), "Invalid value for right_y: \"up\" (not a number)");
 }
 
 // Records what the automation pad does to its controller.

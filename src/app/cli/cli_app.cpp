@@ -40,7 +40,7 @@ int ask_app(const Json& request) {
     auto connection = connect_control_socket(current_control_location());
     if (!connection)
         return not_running();
-    auto answer = exchange_control_line(connection->get(), request.dump(), kAnswerTimeout);
+    auto answer = exchange_control_line(connection->get(), json_text(request), kAnswerTimeout);
     if (!answer)
         return not_running(answer.error().starts_with("Kestrelon did not answer")
                                ? std::string_view(answer.error())

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The running app's control socket end to end, with the real build/kestrelon
 under Xvfb: kestrelon-cli app answers as the page does, one instance per
-user, a stale socket replaced, silent clients holding up nobody, and the
+user (also when the control folder cannot be used), a stale socket replaced,
+silent clients and a crowd of idle ones holding up nobody, and the
 automation pad driving the real engine thread into a focused X window.
 
     tests/e2e/control_socket_e2e.py
@@ -71,6 +72,49 @@ def check_silent_clients(app):
         connection.close()
 
 
+def check_idle_crowd(app):
+    crowd = [raw_connection(app) for _ in range(200)]
+    for connection in crowd[::2]:
+        connection.sendall(b'{"cmd": "get_engine')
+    check("with 200 idle connections held, app show still answers", app.app("show") is True)
+    second = subprocess.run([APP], env=app.env, capture_output=True, text=True, timeout=30)
+    check("with 200 idle connections held, a second start shows the first",
+          (second.returncode, second.stderr) == (0, "Kestrelon is already running; showing its window.\n"),
+          second)
+    for connection in crowd:
+        connection.close()
+
+
+class AppWithoutSocket(KestrelonApp):
+    """An app whose control folder cannot be used: it runs without the socket."""
+
+    def _answers(self):
+        if self.process.poll() is not None:
+            raise RuntimeError(f"the app exited with {self.process.returncode}: {self.output()[-2000:]}")
+        return "Control socket not available" in self.output()
+
+
+def file_in_place_of_the_folder(app):
+    with open(os.path.dirname(app.socket_path), "w") as f:
+        f.write("not a folder")
+
+
+def folder_of_another_user(app):
+    folder = os.path.dirname(app.socket_path)
+    os.makedirs(folder, mode=0o700)
+    os.chown(folder, 65534, 65534)
+
+
+def check_one_engine_without_the_socket(app):
+    second = subprocess.run([APP], env=app.env, capture_output=True, text=True, timeout=15)
+    check("a second start exits 1", second.returncode == 1, second)
+    check("a second start says the app runs and why it was not shown",
+          second.stderr.startswith("Kestrelon is already running, but it could not be asked to show its "
+                                   "window: "), second.stderr)
+    check("one app process remains", len(app_pids(APP, app.env["XDG_RUNTIME_DIR"])) == 1,
+          app_pids(APP, app.env["XDG_RUNTIME_DIR"]))
+
+
 def read_lines(connection, count, timeout=5):
     connection.settimeout(timeout)
     data = b""
@@ -135,9 +179,9 @@ def check_not_running(app):
           (result.returncode, result.stdout, result.stderr) == (3, "", "Kestrelon is not running\n"), result)
 
 
-def run(name, function, **options):
+def run(name, function, app_class=KestrelonApp, **options):
     try:
-        with KestrelonApp(**options) as app:
+        with app_class(**options) as app:
             try:
                 function(app)
             except Exception:
@@ -155,8 +199,15 @@ def main():
             return 1
     run("commands", check_commands_match_the_page, webdriver=True)
     run("single instance", lambda app: (check_single_instance(app), check_silent_clients(app),
-                                        check_not_running(app)),
+                                        check_idle_crowd(app), check_not_running(app)),
         before_start=leave_stale_socket)
+    run("a file in place of the control folder", check_one_engine_without_the_socket,
+        app_class=AppWithoutSocket, before_start=file_in_place_of_the_folder)
+    if os.geteuid() == 0:
+        run("a control folder of another user", check_one_engine_without_the_socket,
+            app_class=AppWithoutSocket, before_start=folder_of_another_user)
+    else:
+        print("SKIPPED a control folder of another user: changing a folder's owner needs root")
     run("pad", check_pad)
     run("pad switch", check_pad_needs_the_switch, automation=False)
     if failures:

@@ -19,6 +19,8 @@ constexpr std::string_view kAppUsage = "Usage: kestrelon-cli app invoke COMMAND 
 constexpr std::string_view kNotRunningText = "Kestrelon is not running";
 // Long enough for the slowest command (an adapter install runs the tool).
 constexpr std::chrono::seconds kAnswerTimeout{120};
+// A running app accepts at once; this only bounds one that has hung.
+constexpr std::chrono::seconds kConnectTimeout{5};
 
 constexpr int kNotRunningStatus = 3;
 
@@ -37,14 +39,14 @@ int print(const Json& value, int exit_status) {
 // (exit 0), or the error text as a JSON string (exit 1 when the command ran
 // and failed, 2 when the request was refused).
 int ask_app(const Json& request) {
-    auto connection = connect_control_socket(current_control_location());
+    auto connection = connect_control_socket(current_control_location(), kConnectTimeout);
     if (!connection)
-        return not_running();
+        return not_running(connection.error() == kNoAnswerInTimeText ? kNoAnswerInTimeText
+                                                                     : kNotRunningText);
     auto answer = exchange_control_line(connection->get(), json_text(request), kAnswerTimeout);
     if (!answer)
-        return not_running(answer.error().starts_with("Kestrelon did not answer")
-                               ? std::string_view(answer.error())
-                               : kNotRunningText);
+        return not_running(answer.error() == kNoAnswerInTimeText ? kNoAnswerInTimeText
+                                                                 : kNotRunningText);
     Json reply = Json::parse(*answer, nullptr, /*allow_exceptions=*/false);
     if (!reply.is_object() || !reply.contains("ok"))
         return not_running("Kestrelon sent an answer that is not understood: " + *answer);

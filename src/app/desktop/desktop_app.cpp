@@ -7,6 +7,7 @@
 #include "app/desktop/desktop_bridge_services.h"
 #include "app/desktop/embedded_files.h"
 #include "app/desktop/host_configuration.h"
+#include "app/desktop/single_instance.h"
 #include "app/desktop/web_context.h"
 #include "core/bridge/support_frame.h"
 #include "core/dictation/dictation_message.h"
@@ -21,7 +22,6 @@
 #include "platform/gtk/main_window.h"
 #include "platform/gtk/script_bridge.h"
 #include "platform/gtk/tray_icon.h"
-#include "platform/posix/control_socket.h"
 #include "platform/posix/posix_config_files.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/x11/x11_connection_loss.h"
@@ -70,26 +70,6 @@ std::function<std::optional<std::string>()> support_origin_reader(Backend& backe
             return std::nullopt;
         return support_frame_origin((*store)->get(kSupportSettingsKey));
     };
-}
-
-// One app per user: a second start asks the first to show its window and
-// leaves, before it opens the display or touches the controller (two
-// engines would type every press twice). Returns the socket to serve, none
-// when it could not be had (the app then runs without one), or nullopt when
-// this start should end.
-std::optional<UniqueFd> claim_single_instance(const ControlLocation& location, LogSink& log) {
-    auto claim = claim_control_socket(location);
-    if (!claim) {
-        log.error("Control socket not available: " + claim.error());
-        return UniqueFd();
-    }
-    if (auto* running = std::get_if<AppAlreadyRunning>(&*claim)) {
-        [[maybe_unused]] auto answer = exchange_control_line(
-            running->fd.get(), R"({"cmd":"app:show"})", std::chrono::seconds(5));
-        std::fputs("Kestrelon is already running; showing its window.\n", stderr);
-        return std::nullopt;
-    }
-    return std::move(std::get<ListeningSocket>(*claim).fd);
 }
 
 void present_window(GtkWindow* window) {
@@ -208,10 +188,10 @@ int run_desktop_app(int argc, char** argv) {
     }
     auto log_sink = std::make_shared<StreamLogSink>(stdout, stderr);
     LogSink& log = *log_sink;
-    const ControlLocation control_location = current_control_location();
-    auto control_socket = claim_single_instance(control_location, log);
-    if (!control_socket)
-        return 0;
+    auto instance = claim_single_instance(log);
+    if (auto* end = std::get_if<EndThisStart>(&instance))
+        return end->exit_status;
+    FirstInstance& first_instance = std::get<FirstInstance>(instance);
     if (auto display = open_display(argc, argv); !display) {
         log.error(display.error());
         return 1;
@@ -261,7 +241,7 @@ int run_desktop_app(int argc, char** argv) {
     if (!tray)
         log.error("Tray icon not shown: " + tray.error());
 
-    auto control = serve_control(std::move(*control_socket), **backend, main_window,
+    auto control = serve_control(std::move(first_instance.control), **backend, main_window,
                                  (*engine)->running() ? pad_mailbox : nullptr, automation, log);
 
     main_window.load(page->page_uri);
@@ -271,7 +251,7 @@ int run_desktop_app(int argc, char** argv) {
     // behind would only be replaced by the next start.
     if (control) {
         control.reset();
-        ::unlink(control_location.socket_path.c_str());
+        ::unlink(first_instance.socket_path.c_str());
     }
     // Returning destroys the bridge (events raised after it are dropped) and
     // the engine, whose synthesiser releases every key it holds.

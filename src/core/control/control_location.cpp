@@ -11,6 +11,16 @@ std::string without_trailing_slashes(std::string_view path) {
     return std::string(path);
 }
 
+bool absolute(const std::optional<std::string>& path) {
+    return path && path->starts_with('/');
+}
+
+InstanceLockLocation lock_in(std::string directory) {
+    directory = without_trailing_slashes(directory);
+    std::string path = (directory == "/" ? "" : directory) + "/" + std::string(kInstanceLockName);
+    return InstanceLockLocation{std::move(directory), std::move(path)};
+}
+
 } // namespace
 
 ControlLocation control_location(const std::optional<std::string>& runtime_directory,
@@ -28,6 +38,19 @@ ControlLocation control_location(const std::optional<std::string>& runtime_direc
     }
     location.socket_path = location.directory + "/" + std::string(kControlSocketName);
     return location;
+}
+
+std::optional<InstanceLockLocation>
+instance_lock_location(const std::optional<std::string>& runtime_directory,
+                       const std::optional<std::string>& cache_directory,
+                       const std::optional<std::string>& home_directory) {
+    if (absolute(runtime_directory))
+        return lock_in(*runtime_directory);
+    if (absolute(cache_directory))
+        return lock_in(*cache_directory);
+    if (absolute(home_directory))
+        return lock_in(without_trailing_slashes(*home_directory) + "/.cache");
+    return std::nullopt;
 }
 
 } // namespace kestrelon

@@ -26,4 +26,23 @@ struct ControlLocation {
 ControlLocation control_location(const std::optional<std::string>& runtime_directory,
                                  std::string_view temporary_directory, unsigned user_id);
 
+// Where the one-instance lock lives: a file directly in a folder only this
+// user can write, $XDG_RUNTIME_DIR/dev.kestrelon.app.lock, or, without a
+// runtime folder, the cache folder's ($XDG_CACHE_HOME, else ~/.cache). Not
+// in the control folder, which someone else may have made first, and never
+// under the shared temporary directory.
+struct InstanceLockLocation {
+    std::string directory;
+    std::string path;
+};
+
+inline constexpr std::string_view kInstanceLockName = "dev.kestrelon.app.lock";
+
+// Nullopt when no absolute folder is known (no runtime folder, cache
+// folder or home).
+std::optional<InstanceLockLocation>
+instance_lock_location(const std::optional<std::string>& runtime_directory,
+                       const std::optional<std::string>& cache_directory,
+                       const std::optional<std::string>& home_directory);
+
 } // namespace kestrelon

@@ -7,11 +7,14 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -45,16 +48,30 @@ void ControlReply::operator()(std::string answer_line) const {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::string_view kThreadName = "kestrelon-ctl";
 
 struct Client {
     UniqueFd fd;
+    Clock::time_point last_activity; // connected, sent a request or got an answer
     LineFramer framer{kMaxControlLineBytes};
     std::string output{};
     bool busy = false;        // a request is with the handler
     bool read_closed = false; // the peer sent its last byte
 };
+
+// Waiting on nobody but the client: no request of its is with the handler.
+bool idle(const Client& client) {
+    return !client.busy;
+}
+
+void refuse(int fd, std::string_view text) {
+    std::string refusal = control_error_answer(text, ControlErrorKind::Request);
+    [[maybe_unused]] ssize_t ignored =
+        ::send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
 
 unsigned peer_user_id(int fd) {
     ucred credentials{};
@@ -76,6 +93,9 @@ struct ControlServer::Loop {
 
     void run();
     void accept_clients();
+    bool make_room();
+    void close_idle_clients();
+    int poll_timeout() const;
     void read_from(std::uint64_t id, Client& client);
     void serve_lines(std::uint64_t id, Client& client);
     bool write_to(Client& client);
@@ -94,8 +114,6 @@ void ControlServer::Loop::run() {
         ids.clear();
         entries.push_back({channel->wake.get(), POLLIN, 0});
         entries.push_back({listening.get(), POLLIN, 0});
-        if (clients.size() >= options.max_clients)
-            entries.back().events = 0;
         for (auto& [id, client] : clients) {
             short events = 0;
             if (!client.read_closed && !client.busy &&
@@ -106,7 +124,7 @@ void ControlServer::Loop::run() {
             entries.push_back({client.fd.get(), events, 0});
             ids.push_back(id);
         }
-        if (::poll(entries.data(), entries.size(), -1) < 0) {
+        if (::poll(entries.data(), entries.size(), poll_timeout()) < 0) {
             if (errno == EINTR)
                 continue;
             return;
@@ -135,7 +153,44 @@ void ControlServer::Loop::run() {
             if ((revents & (POLLERR | POLLHUP)) || !alive || finished(client))
                 clients.erase(found);
         }
+        close_idle_clients();
     }
+}
+
+// Until the next idle connection is due to close; -1 (no limit) when none is idle.
+int ControlServer::Loop::poll_timeout() const {
+    std::optional<Clock::time_point> next;
+    for (const auto& [id, client] : clients) {
+        if (idle(client) && (!next || client.last_activity < *next))
+            next = client.last_activity;
+    }
+    if (!next)
+        return -1;
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*next + options.idle_limit - Clock::now());
+    return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
+}
+
+void ControlServer::Loop::close_idle_clients() {
+    const auto now = Clock::now();
+    std::erase_if(clients, [&](const auto& entry) {
+        return idle(entry.second) && now - entry.second.last_activity >= options.idle_limit;
+    });
+}
+
+// Pushes out the client idle the longest; false when every client has a
+// request with the handler.
+bool ControlServer::Loop::make_room() {
+    auto oldest = clients.end();
+    for (auto it = clients.begin(); it != clients.end(); ++it) {
+        if (idle(it->second) &&
+            (oldest == clients.end() || it->second.last_activity < oldest->second.last_activity))
+            oldest = it;
+    }
+    if (oldest == clients.end())
+        return false;
+    clients.erase(oldest);
+    return true;
 }
 
 void ControlServer::Loop::accept_clients() {
@@ -144,15 +199,14 @@ void ControlServer::Loop::accept_clients() {
         if (!fd)
             return;
         if (peer_user_id(fd.get()) != options.allowed_user_id) {
-            std::string refusal = control_error_answer(
-                "Refused: the control socket serves only its own user", ControlErrorKind::Request);
-            [[maybe_unused]] ssize_t ignored =
-                ::send(fd.get(), refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            refuse(fd.get(), "Refused: the control socket serves only its own user");
             continue;
         }
-        if (clients.size() >= options.max_clients)
+        if (clients.size() >= options.max_clients && !make_room()) {
+            refuse(fd.get(), "Refused: every connection to the control socket is busy");
             continue;
-        clients.emplace(next_client++, Client{.fd = std::move(fd)});
+        }
+        clients.emplace(next_client++, Client{.fd = std::move(fd), .last_activity = Clock::now()});
     }
 }
 
@@ -183,6 +237,7 @@ void ControlServer::Loop::serve_lines(std::uint64_t id, Client& client) {
         auto line = client.framer.next();
         if (!line)
             return;
+        client.last_activity = Clock::now();
         if (!*line) {
             client.output += control_error_answer(kLineTooLongText, ControlErrorKind::Request);
             continue;
@@ -221,6 +276,7 @@ void ControlServer::Loop::take_answers() {
         Client& client = found->second;
         client.output += answer;
         client.busy = false;
+        client.last_activity = Clock::now();
         serve_lines(id, client);
         // Try at once: most answers fit the socket buffer and need no extra wake-up.
         if (!write_to(client) || finished(client))

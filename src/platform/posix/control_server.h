@@ -5,8 +5,10 @@
 // every connection, all non-blocking. Each connection's lines are framed
 // (at most 1 MiB), parsed, and handed to the handler one request at a time
 // per connection, so answers keep the order of the requests; a client that
-// sends nothing or reads nothing only stalls itself. Connections from
-// another user id (peer credentials) are refused.
+// sends nothing or reads nothing only stalls itself, and not for long: a
+// connection that completes no request for `idle_limit` is closed, and when
+// every place is taken a new client pushes out the one idle the longest.
+// Connections from another user id (peer credentials) are refused.
 //
 //     auto server = TRY(ControlServer::start(std::move(listening.fd),
 //         [](ControlRequest request, ControlReply reply) { reply(control_value_answer(true)); }));
@@ -18,6 +20,7 @@
 #include "core/result.h"
 #include "platform/posix/unique_fd.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -43,7 +46,13 @@ using ControlHandler = std::function<void(ControlRequest request, ControlReply r
 
 struct ControlServerOptions {
     unsigned allowed_user_id = 0;
-    std::size_t max_clients = 32;
+    // Far above what real clients hold at once; idle ones beyond it are
+    // pushed out, so a burst of idle connections leaves room for real ones.
+    std::size_t max_clients = 256;
+    // A connection with no request at the handler that completes no request
+    // line for this long (since it connected, sent its last request or got
+    // its last answer) is closed.
+    std::chrono::milliseconds idle_limit{10'000};
     // A connection whose unread answers pass this is no longer read from
     // until it catches up.
     std::size_t max_pending_output = std::size_t{4} << 20;

@@ -15,9 +15,12 @@
 namespace kestrelon {
 namespace {
 
-constexpr int kListenBacklog = 64;
-// Another start bound the path between our connect and our bind.
-constexpr std::string_view kAddressInUse = "address in use";
+// Room for a burst of clients beyond the server's own client limit (see
+// ControlServerOptions): connections wait here until the server accepts
+// them, and a full queue makes every connect fail at once.
+constexpr int kListenBacklog = 512;
+// How often a client retries while the queue is full.
+constexpr std::chrono::milliseconds kConnectRetry{10};
 
 std::string describe(std::string_view what, const std::string& path, int error) {
     return std::string(what) + " " + path + ": " + std::strerror(error);
@@ -60,21 +63,15 @@ Status prepare_directory(const ControlLocation& location) {
 }
 
 UniqueFd new_socket() {
-    return UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    return UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
 }
 
-// A connected socket, or nullopt with errno set.
-std::optional<UniqueFd> try_connect(const sockaddr_un& address) {
-    UniqueFd fd = new_socket();
-    if (!fd)
-        return std::nullopt;
-    int result;
-    do {
-        result = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0)
-        return std::nullopt;
-    return fd;
+int pending_error(int fd) {
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+        return errno;
+    return error;
 }
 
 Status remove_stale_socket(const std::string& path) {
@@ -88,20 +85,16 @@ Status remove_stale_socket(const std::string& path) {
     return {};
 }
 
-Result<ListeningSocket> listen_on(const sockaddr_un& address, const std::string& path) {
+Result<UniqueFd> listen_on(const sockaddr_un& address, const std::string& path) {
     UniqueFd fd = new_socket();
     if (!fd)
         return fail(describe("Could not create the control socket", path, errno));
-    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (errno == EADDRINUSE)
-            return fail(std::string(kAddressInUse));
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return fail(describe("Could not bind the control socket", path, errno));
-    }
     // The folder is private already; this keeps the socket so if it moves.
-    if (::chmod(path.c_str(), 0600) != 0 || ::listen(fd.get(), kListenBacklog) != 0 ||
-        ::fcntl(fd.get(), F_SETFL, O_NONBLOCK) != 0)
+    if (::chmod(path.c_str(), 0600) != 0 || ::listen(fd.get(), kListenBacklog) != 0)
         return fail(describe("Could not listen on the control socket", path, errno));
-    return ListeningSocket{std::move(fd)};
+    return fd;
 }
 
 std::optional<std::string> environment(const char* name) {
@@ -111,18 +104,47 @@ std::optional<std::string> environment(const char* name) {
     return std::string(value);
 }
 
+std::chrono::milliseconds time_left(std::chrono::steady_clock::time_point deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now());
+}
+
 Status wait_for(int fd, short events, std::chrono::steady_clock::time_point deadline) {
     while (true) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        auto left = time_left(deadline);
         if (left.count() <= 0)
-            return fail("Kestrelon did not answer in time");
+            return fail(std::string(kNoAnswerInTimeText));
         pollfd entry{fd, events, 0};
         int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
         if (ready > 0)
             return {};
         if (ready < 0 && errno != EINTR)
             return fail(std::string("poll failed: ") + std::strerror(errno));
+    }
+}
+
+// A connect that cannot wait in a full queue fails with EAGAIN at once (a
+// Unix socket never connects in the background), so it is retried until
+// the deadline.
+Result<UniqueFd> connect_before(const sockaddr_un& address, const std::string& path,
+                                std::chrono::steady_clock::time_point deadline) {
+    while (true) {
+        UniqueFd fd = new_socket();
+        if (!fd)
+            return fail(describe("Could not create a socket for", path, errno));
+        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return fd;
+        if (errno == EINPROGRESS || errno == EINTR) {
+            TRY(wait_for(fd.get(), POLLOUT, deadline));
+            if (int error = pending_error(fd.get()); error != 0)
+                return fail(describe("Could not connect to", path, error));
+            return fd;
+        }
+        if (errno != EAGAIN)
+            return fail(describe("Could not connect to", path, errno));
+        if (time_left(deadline) <= kConnectRetry)
+            return fail(std::string(kNoAnswerInTimeText));
+        ::poll(nullptr, 0, static_cast<int>(kConnectRetry.count()));
     }
 }
 
@@ -133,32 +155,23 @@ ControlLocation current_control_location() {
                             ::getuid());
 }
 
-Result<SocketClaim> claim_control_socket(const ControlLocation& location) {
+Result<UniqueFd> listen_control_socket(const ControlLocation& location) {
     TRY(prepare_directory(location));
     const sockaddr_un address = TRY(address_of(location.socket_path));
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (auto running = try_connect(address))
-            return SocketClaim(AppAlreadyRunning{std::move(*running)});
-        if (errno != ECONNREFUSED && errno != ENOENT)
-            return fail(
-                describe("Could not reach the control socket", location.socket_path, errno));
-        TRY(remove_stale_socket(location.socket_path));
-        auto listening = listen_on(address, location.socket_path);
-        if (listening)
-            return SocketClaim(std::move(*listening));
-        if (listening.error() != kAddressInUse)
-            return fail(listening.error());
-    }
-    return fail("Could not claim the control socket " + location.socket_path);
+    TRY(remove_stale_socket(location.socket_path));
+    return listen_on(address, location.socket_path);
 }
 
-Result<UniqueFd> connect_control_socket(const ControlLocation& location) {
+Result<UniqueFd> connect_control_socket(const ControlLocation& location,
+                                        std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     TRY(check_directory(location));
     const sockaddr_un address = TRY(address_of(location.socket_path));
-    auto fd = try_connect(address);
-    if (!fd)
-        return fail(describe("Could not connect to", location.socket_path, errno));
-    return std::move(*fd);
+    UniqueFd fd = TRY(connect_before(address, location.socket_path, deadline));
+    // Blocking again, as a caller reading or writing it directly expects.
+    if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)
+        return fail(describe("Could not set up the connection to", location.socket_path, errno));
+    return fd;
 }
 
 Result<std::string> exchange_control_line(int fd, std::string_view request_line,

@@ -36,5 +36,32 @@ TEST(ControlLocation, RuntimeFolderOrAPrivateFolderNamedWithTheUserId) {
     }
 }
 
+TEST(ControlLocation, TheInstanceLockLivesInAFolderOnlyTheUserCanWrite) {
+    using Path = std::optional<std::string>;
+    struct Case {
+        const char* desc;
+        Path runtime, cache, home;
+        Path lock;
+    };
+    const Case cases[] = {
+        {"runtime folder", "/run/user/1000/", "/home/u/.cache", "/home/u",
+         "/run/user/1000/dev.kestrelon.app.lock"},
+        {"cache folder", std::nullopt, "/home/u/cache/", "/home/u",
+         "/home/u/cache/dev.kestrelon.app.lock"},
+        {"the home's cache folder", "run/user", std::nullopt, "/home/u/",
+         "/home/u/.cache/dev.kestrelon.app.lock"},
+        {"relative cache folder", std::nullopt, "cache", "/home/u",
+         "/home/u/.cache/dev.kestrelon.app.lock"},
+        {"nothing absolute", std::nullopt, "cache", "home", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto location = instance_lock_location(c.runtime, c.cache, c.home);
+        EXPECT_EQ(location ? Path(location->path) : std::nullopt, c.lock) << c.desc;
+        if (location) {
+            EXPECT_EQ(location->path, location->directory + "/dev.kestrelon.app.lock") << c.desc;
+        }
+    }
+}
+
 } // namespace
 } // namespace kestrelon

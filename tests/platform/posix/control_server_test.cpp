@@ -1,7 +1,7 @@
-// The control socket over real Unix sockets in a throwaway folder: claiming
-// it (private folder and socket, stale sockets replaced, a running server
-// found), and serving it (bad lines answered, order kept, a silent client
-// holding up nobody, other users refused).
+// The control socket over real Unix sockets in a throwaway folder: listening
+// (private folder and socket, stale sockets replaced, other files kept),
+// connecting within a time limit, and serving (bad lines answered, order
+// kept, silent and idle clients holding up nobody, other users refused).
 
 #include "platform/posix/control_server.h"
 #include "platform/posix/control_socket.h"
@@ -10,13 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <variant>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace kestrelon {
 namespace {
@@ -32,33 +36,91 @@ protected:
     }
 
     UniqueFd claim_listening() {
-        auto claim = claim_control_socket(location());
-        EXPECT_THAT(claim, IsOk());
-        // value() throws, which fails the test, when there is no claim to read.
-        EXPECT_TRUE(std::holds_alternative<ListeningSocket>(claim.value()));
-        return std::move(std::get<ListeningSocket>(claim.value()).fd);
+        auto listening = listen_control_socket(location());
+        EXPECT_THAT(listening, IsOk());
+        // value() throws, which fails the test, when there is no socket.
+        return std::move(listening).value();
     }
 
-    // Answers every request with its command name, on the server thread.
-    std::unique_ptr<ControlServer> serve(unsigned user = ::getuid()) {
+    // Answers every request with its command name, on the server thread;
+    // "hold" is answered only when the test calls release().
+    std::unique_ptr<ControlServer> serve(ControlServerOptions options = {}) {
+        options.allowed_user_id =
+            options.allowed_user_id == 0 ? ::getuid() : options.allowed_user_id;
         auto server = ControlServer::start(
             claim_listening(),
-            [](ControlRequest request, ControlReply reply) {
+            [this](ControlRequest request, ControlReply reply) {
+                if (request.command == "hold") {
+                    std::lock_guard lock(held_mutex_);
+                    held_.push_back(reply);
+                    return;
+                }
                 reply(control_value_answer(request.command));
             },
-            ControlServerOptions{.allowed_user_id = user});
+            options);
         EXPECT_THAT(server, IsOk());
         return std::move(server).value();
     }
 
+    std::size_t held_count() {
+        std::lock_guard lock(held_mutex_);
+        return held_.size();
+    }
+
+    void release() {
+        std::lock_guard lock(held_mutex_);
+        for (const ControlReply& reply : held_)
+            reply(control_value_answer("held"));
+        held_.clear();
+    }
+
     UniqueFd connect() {
-        auto fd = connect_control_socket(location());
+        auto fd = connect_control_socket(location(), 5s);
         EXPECT_THAT(fd, IsOk());
         return std::move(fd).value();
     }
 
+    // A client with nothing at the handler, as an audit held them: silent,
+    // or halfway through a line.
+    std::vector<UniqueFd> hold_idle_connections(int count) {
+        std::vector<UniqueFd> held;
+        for (int i = 0; i < count; ++i) {
+            held.push_back(connect());
+            if (i % 2 == 1)
+                ::send(held.back().get(), "{\"cmd\":", 7, MSG_NOSIGNAL);
+        }
+        return held;
+    }
+
+    Result<std::string> ask(std::string_view line) {
+        UniqueFd client = TRY(connect_control_socket(location(), 5s));
+        return exchange_control_line(client.get(), line, 5s);
+    }
+
     testing::TemporaryHome home_;
+    std::mutex held_mutex_;
+    std::vector<ControlReply> held_;
 };
+
+// The next answer line on the connection (up to 5 s), without its line break.
+std::string next_answer(int fd) {
+    std::string answer;
+    char byte;
+    pollfd entry{fd, POLLIN, 0};
+    while (::poll(&entry, 1, 5000) == 1 && ::recv(fd, &byte, 1, 0) == 1 && byte != '\n')
+        answer.push_back(byte);
+    return answer;
+}
+
+// Waits (up to 5 s) for the server to close the connection: true on end of
+// file, false when bytes or nothing arrive.
+bool closed_by_server(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    if (::poll(&entry, 1, 5000) != 1)
+        return false;
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
 
 mode_t mode_of(const std::string& path) {
     struct stat info {};
@@ -73,27 +135,29 @@ TEST_F(ControlServerTest, ClaimsAPrivateFolderAndSocket) {
     EXPECT_EQ(mode_of(location().socket_path), 0600u);
 }
 
-TEST_F(ControlServerTest, FindsTheRunningAppAndReplacesAStaleSocket) {
-    {
-        UniqueFd first = claim_listening();
-        auto second = claim_control_socket(location());
-        ASSERT_TRUE(second);
-        EXPECT_TRUE(std::holds_alternative<AppAlreadyRunning>(*second));
-    }
+TEST_F(ControlServerTest, ReplacesAStaleSocketButNoOtherFile) {
+    { UniqueFd first = claim_listening(); }
     // The first app is gone; its socket file stays behind.
-    ASSERT_EQ(mode_of(location().socket_path) != 0, true);
-    auto third = claim_control_socket(location());
-    ASSERT_TRUE(third) << third.error();
-    EXPECT_TRUE(std::holds_alternative<ListeningSocket>(*third));
+    ASSERT_NE(mode_of(location().socket_path), 0u);
+    auto second = listen_control_socket(location());
+    ASSERT_TRUE(second) << second.error();
+
+    ASSERT_EQ(::unlink(location().socket_path.c_str()), 0);
+    home_.write("dev.kestrelon.app/control.sock", "a user's file");
+    auto refused = listen_control_socket(location());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(),
+              "Refusing to replace " + location().socket_path + ": it is not a socket");
+    EXPECT_EQ(home_.read("dev.kestrelon.app/control.sock"), "a user's file");
     EXPECT_FALSE(connect_control_socket(
-        control_location((home_.path() / "elsewhere").string(), "/tmp", ::getuid())));
+        control_location((home_.path() / "elsewhere").string(), "/tmp", ::getuid()), 5s));
 }
 
 TEST_F(ControlServerTest, RefusesAFallbackFolderThatIsNotPrivate) {
     ControlLocation fallback = location();
     fallback.private_fallback = true;
     ASSERT_EQ(::mkdir(fallback.directory.c_str(), 0755), 0);
-    auto claim = claim_control_socket(fallback);
+    auto claim = listen_control_socket(fallback);
     ASSERT_FALSE(claim);
     EXPECT_EQ(claim.error(), "Refusing the control folder " + fallback.directory +
                                  ": it is not private (mode 0700)");
@@ -154,7 +218,7 @@ TEST_F(ControlServerTest, ASilentClientDelaysNobody) {
 }
 
 TEST_F(ControlServerTest, RefusesAnotherUser) {
-    auto server = serve(/*user=*/::getuid() + 1);
+    auto server = serve({.allowed_user_id = ::getuid() + 1});
     UniqueFd client = connect();
     std::string answer;
     char buffer[256];
@@ -162,6 +226,85 @@ TEST_F(ControlServerTest, RefusesAnotherUser) {
         answer.append(buffer, static_cast<std::size_t>(got));
     EXPECT_EQ(answer, "{\"ok\":false,\"error\":\"Refused: the control socket serves only its own "
                       "user\",\"kind\":\"request\"}\n");
+}
+
+TEST_F(ControlServerTest, HeldIdleConnectionsLeaveRoomForARealClient) {
+    struct Case {
+        const char* desc;
+        int held;
+        std::size_t max_clients;
+    };
+    const Case cases[] = {
+        {"40 held", 40, ControlServerOptions{}.max_clients},
+        {"200 held", 200, ControlServerOptions{}.max_clients},
+        {"more held than there are places: the longest idle goes", 40, 8},
+    };
+    for (const Case& c : cases) {
+        // An idle limit far beyond the test: room comes from the limits alone.
+        auto server = serve({.max_clients = c.max_clients, .idle_limit = 1h});
+        std::vector<UniqueFd> held = hold_idle_connections(c.held);
+        auto answer = ask(R"({"cmd":"get_engine_state"})");
+        ASSERT_THAT(answer, IsOk()) << c.desc;
+        EXPECT_EQ(*answer, R"({"ok":true,"value":"get_engine_state"})") << c.desc;
+    }
+}
+
+TEST_F(ControlServerTest, ClosesAConnectionIdleForTheLimit) {
+    auto server = serve({.idle_limit = 200ms});
+    UniqueFd silent = connect();
+    UniqueFd half_line = connect();
+    ASSERT_EQ(::send(half_line.get(), "{\"cmd\":", 7, MSG_NOSIGNAL), 7);
+    UniqueFd answered = connect();
+    ASSERT_THAT(exchange_control_line(answered.get(), R"({"cmd":"a"})", 5s), IsOk());
+    // A request the handler still works on is not idle, however long it takes.
+    UniqueFd waiting = connect();
+    const std::string hold = "{\"cmd\":\"hold\"}\n";
+    ASSERT_EQ(::send(waiting.get(), hold.data(), hold.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(hold.size()));
+
+    EXPECT_TRUE(closed_by_server(silent.get()));
+    EXPECT_TRUE(closed_by_server(half_line.get()));
+    EXPECT_TRUE(closed_by_server(answered.get()));
+    release();
+    EXPECT_EQ(next_answer(waiting.get()), R"({"ok":true,"value":"held"})");
+}
+
+TEST_F(ControlServerTest, RefusesANewClientWhenEveryPlaceIsBusy) {
+    auto server = serve({.max_clients = 2, .idle_limit = 1h});
+    std::vector<UniqueFd> busy;
+    for (int i = 0; i < 2; ++i) {
+        busy.push_back(connect());
+        ASSERT_EQ(::send(busy.back().get(), "{\"cmd\":\"hold\"}\n", 15, MSG_NOSIGNAL), 15);
+    }
+    // The held requests reach the handler before the next client is accepted.
+    for (int waited = 0; held_count() < 2 && waited < 5000; ++waited)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(held_count(), 2u);
+    EXPECT_EQ(ask(R"({"cmd":"x"})"),
+              R"({"ok":false,"error":"Refused: every connection to the control socket is busy",)"
+              R"("kind":"request"})");
+    release();
+    for (UniqueFd& client : busy)
+        EXPECT_EQ(next_answer(client.get()), R"({"ok":true,"value":"held"})");
+}
+
+TEST_F(ControlServerTest, ConnectingGivesUpWhenTheQueueStaysFull) {
+    // A socket that listens but never accepts, its queue filled.
+    UniqueFd listening = claim_listening();
+    std::vector<UniqueFd> queued;
+    while (true) {
+        UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, location().socket_path.c_str());
+        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            break;
+        queued.push_back(std::move(fd));
+    }
+    ASSERT_EQ(errno, EAGAIN);
+    auto connection = connect_control_socket(location(), 300ms);
+    ASSERT_FALSE(connection);
+    EXPECT_EQ(connection.error(), kNoAnswerInTimeText);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // itself, so the test sees exactly what the CLI sent.
 
 #include "tests/app/backend/temporary_environment.h"
+#include "tests/app/cli/cli_run.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,29 +23,8 @@
 namespace kestrelon {
 namespace {
 
-struct CliRun {
-    std::string out;
-    int exit_status;
-};
-
-// Runs kestrelon-cli with single-quoted arguments; standard error is dropped.
-CliRun run_cli(const std::vector<std::string>& arguments) {
-    std::string command = KESTRELON_BINARY_DIR "/kestrelon-cli";
-    for (const std::string& argument : arguments) {
-        command += " '";
-        for (char c : argument)
-            command += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        command += "'";
-    }
-    command += " 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, got);
-    const int status = ::pclose(pipe);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
+using testing::CliRun;
+using testing::run_cli;
 
 // Listens where the app would and, for one connection, answers the first
 // line with {"ok":true,"value":LINE}.

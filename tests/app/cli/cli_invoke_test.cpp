@@ -1,39 +1,18 @@
 #include "core/version.h"
 #include "tests/app/backend/temporary_environment.h"
+#include "tests/app/cli/cli_run.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace kestrelon {
 namespace {
 
-struct CliRun {
-    std::string out;
-    int exit_status;
-};
-
-// Runs kestrelon-cli with single-quoted arguments; standard error is dropped.
-CliRun run_cli(const std::vector<std::string>& arguments) {
-    std::string command = KESTRELON_BINARY_DIR "/kestrelon-cli";
-    for (const std::string& argument : arguments) {
-        command += " '";
-        for (char c : argument)
-            command += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        command += "'";
-    }
-    command += " 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, got);
-    const int status = ::pclose(pipe);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
+using testing::CliRun;
+using testing::run_cli;
 
 TEST(CliInvoke, ExitStatusAndOutput) {
     testing::TemporaryEnvironment environment;

@@ -70,6 +70,20 @@ def check_focus_follows(desktop, app, first, second):
         term.wait_for_bytes(b"\r")
 
 
+def check_missing_pieces_are_explained(binary):
+    """Without the extension and without the opt-in the app still runs and
+    says at start what the user must do about each."""
+    with GnomeDesktop() as desktop:
+        with KestrelonApp(desktop=desktop, app=binary) as app:
+            wait_for("the start-up checks", lambda: "gnome-extensions enable" in app.output(),
+                     timeout=20)
+            output = app.output()
+            assert f"gnome-extensions enable {FOCUS_EXTENSION}" in output, output
+            assert "log out and back in" in output, output
+            assert "Kestrelon cannot send keys on GNOME yet" in output, output
+            assert app.app("invoke", "get_window_context")["app_name"] == "Unknown"
+
+
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else APP
     if not os.path.isdir(EXTENSION):
@@ -82,6 +96,10 @@ def main():
         return 0
     try:
         with KestrelonApp(desktop=desktop, app=binary, before_start=opt_in_to_mutter) as app:
+            # The app's window maps late on a loaded machine: a terminal opened
+            # before it would lose the focus to it.
+            wait_for("the app's window", lambda: desktop.focused()[0] == "dev.kestrelon.app",
+                     timeout=60)
             first = desktop.terminal("logtty-a")
             context_of(app, first.app_id)
             check_keys(app, first)
@@ -91,6 +109,8 @@ def main():
             print("ok - the window context follows the focus between two native windows")
     finally:
         desktop.__exit__(None, None, None)
+    check_missing_pieces_are_explained(binary)
+    print("ok - without the extension and the opt-in the app runs and says what to do")
     return 0
 
 

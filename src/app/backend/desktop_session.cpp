@@ -70,12 +70,22 @@ std::unique_ptr<WindowContextSource> session_window_source() {
 }
 
 std::optional<std::string> session_input_problem(const InputSinkFactory& sinks) {
-    if (current_desktop_session() != DesktopSession::KdeWayland)
+    if (current_desktop_session() == DesktopSession::X11)
         return std::nullopt;
     auto sink = sinks();
     if (!sink)
         return sink.error();
     return std::nullopt;
+}
+
+std::optional<std::string> session_window_problem() {
+    if (current_desktop_session() != DesktopSession::GnomeWayland)
+        return std::nullopt;
+    GnomeShellWindowSource shell;
+    (void)shell.foreground_window();
+    if (shell.unavailable_reason().empty())
+        return std::nullopt;
+    return shell.unavailable_reason();
 }
 
 } // namespace kestrelon

@@ -30,9 +30,15 @@ DesktopSession current_desktop_session();
 InputSinkFactory session_input_sinks(std::shared_ptr<SettingsStore> settings);
 std::unique_ptr<WindowContextSource> session_window_source();
 
-// Checked once at start where the desktop must grant input first (KWin
-// offers fake input only to executables its desktop entries name): why
-// keys cannot be sent, or nullopt when they can.
+// Checked once at start on Wayland, where the desktop must grant input
+// first (KWin offers fake input only to executables its desktop entries
+// name; GNOME needs the user's choice): why keys cannot be sent, or nullopt
+// when they can. On GNOME this opens the app's one input session.
 std::optional<std::string> session_input_problem(const InputSinkFactory& sinks);
+
+// Checked once at start on GNOME, where the focused window comes from
+// Kestrelon's shell extension: what the user must do when it does not
+// answer (enable it, after logging in again), or nullopt.
+std::optional<std::string> session_window_problem();
 
 } // namespace kestrelon

@@ -210,6 +210,8 @@ int run_desktop_app(int argc, char** argv) {
     }
     if (auto problem = session_input_problem((*backend)->input_sinks()))
         log.error("⌨️ Kestrelon cannot send keys: " + *problem);
+    if (auto problem = session_window_problem())
+        log.error("🪟 " + *problem);
     // Then the controller library and the engine thread.
     bool automation = automation_requested();
     auto pad_mailbox = automation ? std::make_shared<PadMailbox>() : nullptr;

@@ -1,7 +1,8 @@
 """Press-to-bytes latency on the Wayland desktops: the automation pad's south
 button pressed through the control socket, until the byte logger in a native
 terminal has read the carriage return. Prints the median and the 95th
-percentile per desktop. Usage: measure_keys.py [kwin|gnome ...] [--presses N]"""
+percentile per desktop, and the same on Xvfb with an xterm (XTest) for
+comparison. Usage: measure_keys.py [kwin|gnome|x11 ...] [--presses N]"""
 
 import json
 import os
@@ -70,6 +71,31 @@ def on_gnome(presses):
             return measure(app, term, presses)
 
 
+def on_x11(presses):
+    """The same press on Xvfb into an xterm, for comparison (XTest)."""
+    with KestrelonApp() as app:
+        log_path = os.path.join(app.desktop.work, "xterm.bytes")
+        open(log_path, "wb").close()
+        xterm = subprocess.Popen(["xterm", "-title", "logtty", "-e", "python3",
+                                  os.path.join(HERE, "byte_logger.py"), log_path], env=app.env)
+        try:
+            time.sleep(3)
+            subprocess.run(["xdotool", "search", "--sync", "--name", "logtty",
+                            "windowfocus", "--sync"], env=app.env, check=True, timeout=20)
+
+            class Term:
+                def read(self):
+                    with open(log_path, "rb") as f:
+                        return f.read()
+
+                def clear(self):
+                    open(log_path, "wb").close()
+
+            return measure(app, Term(), presses)
+        finally:
+            xterm.terminate()
+
+
 def main():
     args = sys.argv[1:]
     presses = 50
@@ -77,9 +103,9 @@ def main():
         index = args.index("--presses")
         presses = int(args[index + 1])
         del args[index:index + 2]
-    for name in args or ["kwin", "gnome"]:
+    for name in args or ["kwin", "gnome", "x11"]:
         try:
-            median, p95 = {"kwin": on_kwin, "gnome": on_gnome}[name](presses)
+            median, p95 = {"kwin": on_kwin, "gnome": on_gnome, "x11": on_x11}[name](presses)
             print(f"{name}: press to bytes median {median:.1f} ms, p95 {p95:.1f} ms ({presses} presses)")
         except DesktopUnavailable as reason:
             print(f"{name}: SKIPPED ({reason})")

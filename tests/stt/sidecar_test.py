@@ -4,6 +4,7 @@ sound server or a model. Usage: sidecar_test.py build/kestrelon-stt"""
 
 import json
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -19,10 +20,17 @@ MAX_CLIP_WER = 0.6
 NO_SERVER = dict(os.environ, PULSE_SERVER="unix:/nonexistent/kestrelon-test-socket")
 
 
-def run(*args, env=None, stdin=None):
+def run(*args, env=None, stdin=None, timeout=300):
     done = subprocess.run([SIDECAR, *args], input=stdin, capture_output=True, text=True,
-                          env=env or NO_SERVER, timeout=300)
+                          env=env or NO_SERVER, timeout=timeout)
     return done.returncode, [json.loads(line) for line in done.stdout.splitlines()], done.stderr
+
+
+def wav_header(data_bytes):
+    """The 44-byte header of a 16 kHz mono 16-bit WAV file."""
+    return (b"RIFF" + struct.pack("<I", 36 + data_bytes) + b"WAVEfmt " +
+            struct.pack("<IHHIIHH", 16, 1, 1, 16000, 32000, 2, 16) +
+            b"data" + struct.pack("<I", data_bytes))
 
 
 class WavSource(unittest.TestCase):
@@ -72,6 +80,32 @@ test -f "$last" || { echo "no file: $last" >&2; exit 4; }
 bytes=$(wc -c < "$last")
 printf '  heard %s\\n  samples  \\n' $(( (bytes - 44) / 2 ))
 """
+
+
+class SourceFile(unittest.TestCase):
+    def refused(self, path, reason):
+        # A short timeout: a source that blocks the sidecar is the fault.
+        code, lines, _ = run("--source", path, timeout=20)
+        self.assertEqual(code, 1)
+        self.assertEqual(lines, [{"type": "error", "message": path + ": " + reason},
+                                 {"type": "status", "state": "unavailable"}])
+
+    def test_anything_but_a_regular_file_is_refused_at_once(self):
+        with tempfile.TemporaryDirectory() as folder:
+            fifo = os.path.join(folder, "audio.wav")
+            os.mkfifo(fifo)
+            for path in ["/dev/zero", fifo, folder]:
+                with self.subTest(path=path):
+                    self.refused(path, "not a regular file")
+
+    def test_a_source_longer_than_ten_minutes_is_refused(self):
+        ten_minutes = 10 * 60 * 16000 * 2
+        with tempfile.TemporaryDirectory() as folder:
+            long = os.path.join(folder, "long.wav")
+            with open(long, "wb") as wav:
+                wav.write(wav_header(ten_minutes + 2))
+                wav.truncate(44 + ten_minutes + 2)  # sparse: no disk used
+            self.refused(long, "longer than 10 minutes of audio")
 
 
 class CommandEngine(unittest.TestCase):

@@ -1,7 +1,9 @@
 #pragma once
 
 // A WAV file as the sidecar's audio source (tests and measurements): served
-// as fast as it is read, ending with the file.
+// piece by piece as fast as it is read, ending with the file. Only a regular
+// file of at most 10 minutes of audio is taken; anything else (a device, a
+// FIFO, a folder) is refused with the reason, without blocking.
 
 #include "core/dictation/audio_capture.h"
 

@@ -49,13 +49,6 @@ Status check_format(const Format& format) {
     return {};
 }
 
-std::vector<std::int16_t> samples_of(std::string_view data) {
-    std::vector<std::int16_t> samples(data.size() / 2);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>(get_u16(data, 2 * i));
-    return samples;
-}
-
 } // namespace
 
 std::string encode_wav(std::span<const std::int16_t> samples) {
@@ -79,32 +72,54 @@ std::string encode_wav(std::span<const std::int16_t> samples) {
     return out;
 }
 
-Result<std::vector<std::int16_t>> decode_wav(std::string_view bytes) {
-    if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE")
+std::vector<std::int16_t> samples_from_bytes(std::string_view bytes) {
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(get_u16(bytes, 2 * i));
+    return samples;
+}
+
+Result<WavSamples> find_wav_samples(std::uint64_t file_size, const WavReader& read) {
+    std::string header = TRY(read(0, 12));
+    if (header.size() < 12 || header.substr(0, 4) != "RIFF" || header.substr(8, 4) != "WAVE")
         return fail("not a WAV file");
     std::optional<Format> format;
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        std::string_view id = bytes.substr(at, 4);
-        std::size_t size = get_u32(bytes, at + 4);
-        std::size_t body = at + 8;
+    std::uint64_t at = 12;
+    while (at + 8 <= file_size) {
+        std::string chunk = TRY(read(at, 8));
+        if (chunk.size() < 8)
+            break;
+        std::string_view id = std::string_view(chunk).substr(0, 4);
+        std::uint64_t size = get_u32(chunk, 4);
+        std::uint64_t body = at + 8;
         // A truncated last chunk keeps what it has (recorders that were cut off).
-        std::size_t available = std::min(size, bytes.size() - body);
+        std::uint64_t available = std::min(size, file_size - body);
         if (id == "fmt ") {
-            if (available < 16)
+            std::string fields = available < 16 ? std::string() : TRY(read(body, 16));
+            if (fields.size() < 16)
                 return fail("WAV format chunk too short");
-            format = Format{get_u16(bytes, body), get_u16(bytes, body + 2),
-                            get_u32(bytes, body + 4), get_u16(bytes, body + 14)};
+            format = Format{get_u16(fields, 0), get_u16(fields, 2), get_u32(fields, 4),
+                            get_u16(fields, 14)};
         } else if (id == "data") {
             if (!format)
                 return fail("WAV data before its format chunk");
             TRY(check_format(*format));
-            return samples_of(bytes.substr(body, available));
+            return WavSamples{body, available};
         }
         // Chunks are padded to an even length.
         at = body + size + (size & 1);
     }
     return fail("WAV file without a data chunk");
+}
+
+Result<std::vector<std::int16_t>> decode_wav(std::string_view bytes) {
+    WavReader read = [bytes](std::uint64_t offset, std::size_t count) -> Result<std::string> {
+        if (offset >= bytes.size())
+            return std::string();
+        return std::string(bytes.substr(offset, count));
+    };
+    WavSamples where = TRY(find_wav_samples(bytes.size(), read));
+    return samples_from_bytes(bytes.substr(where.offset, where.size));
 }
 
 } // namespace kestrelon

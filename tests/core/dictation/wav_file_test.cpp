@@ -60,5 +60,28 @@ TEST(WavFile, KeepsTheSamplesOfATruncatedDataChunk) {
     EXPECT_EQ(*decoded, (std::vector<std::int16_t>{5, 6}));
 }
 
+// A large file is located by its chunk headers alone: the samples are read
+// later, piece by piece, never all at once.
+TEST(WavFile, FindsTheSamplesOfALargeFileReadingOnlyItsHeaders) {
+    std::string header = encode_wav({}).substr(0, 36);
+    std::string list = std::string("LIST") + std::string("\x03\x00\x00\x00", 4) + "abc" + '\0';
+    const std::uint32_t data_bytes = 600u << 20;
+    std::string data_header = "data";
+    for (int shift = 0; shift < 32; shift += 8)
+        data_header.push_back(static_cast<char>((data_bytes >> shift) & 0xff));
+    std::string head = header + list + data_header;
+    const std::uint64_t file_size = head.size() + data_bytes;
+    std::size_t bytes_read = 0;
+    WavReader read = [&](std::uint64_t offset, std::size_t count) -> Result<std::string> {
+        bytes_read += count;
+        return offset >= head.size() ? std::string(count, '\0') : head.substr(offset, count);
+    };
+    auto found = find_wav_samples(file_size, read);
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_EQ(found->offset, head.size());
+    EXPECT_EQ(found->size, data_bytes);
+    EXPECT_LT(bytes_read, 100u);
+}
+
 } // namespace
 } // namespace kestrelon

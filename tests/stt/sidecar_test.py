@@ -4,10 +4,12 @@ sound server or a model. Usage: sidecar_test.py build/kestrelon-stt"""
 
 import json
 import os
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -108,6 +110,139 @@ class SourceFile(unittest.TestCase):
             self.refused(long, "longer than 10 minutes of audio")
 
 
+def alive(pid):
+    """Whether the process runs; a zombie waiting to be reaped does not count."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+def ended(pid, within=3.0):
+    """Waits a moment for a killed process to go; True when it has."""
+    deadline = time.monotonic() + within
+    while alive(pid) and time.monotonic() < deadline:
+        time.sleep(0.02)
+    return not alive(pid)
+
+
+# A recogniser that hangs (or, with --exit, ends at once) after starting a
+# child of its own; it notes its recording, its descriptors and both pids.
+HANGING = """#!/bin/sh
+for last; do :; done
+echo "$last" > "$NOTES/wav"
+# From a subshell: a redirection in this shell would add a saved descriptor.
+me=$$; (ls -l /proc/$me/fd > "$NOTES/fds")
+sleep 60 &
+echo $! > "$NOTES/child"
+echo $$ > "$NOTES/program"
+case "$1" in --exit) echo heard; exit 0;; esac
+sleep 60
+"""
+
+
+class RecogniserProgramLifetime(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.notes = os.path.join(self.folder.name, "notes")
+        os.mkdir(self.notes)
+        self.program = os.path.join(self.folder.name, "recognise")
+        with open(self.program, "w") as script:
+            script.write(HANGING)
+        os.chmod(self.program, 0o755)
+        self.env = dict(NO_SERVER, TMPDIR=self.folder.name, NOTES=self.notes)
+        self.pids = []
+
+    def tearDown(self):
+        for pid in self.pids:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.folder.cleanup()
+
+    def start(self, *extra, **popen):
+        wav, _ = speech_clips.clips()[5]
+        sidecar = subprocess.Popen(
+            [SIDECAR, "--engine", "command", "--program", self.program, *extra,
+             "--source", wav], stdout=subprocess.PIPE, text=True, env=self.env, **popen)
+        self.addCleanup(sidecar.stdout.close)
+        return sidecar
+
+    def note(self, name):
+        path = os.path.join(self.notes, name)
+        deadline = time.monotonic() + 30
+        while not os.path.exists(path) and time.monotonic() < deadline:
+            time.sleep(0.02)
+        with open(path) as text:
+            value = text.read().strip()
+        return value
+
+    def program_running(self):
+        """The program's and its child's pids and the recording, once it runs."""
+        program = int(self.note("program"))
+        child = int(self.note("child"))
+        self.pids += [program, child]
+        return program, child, self.note("wav")
+
+    def test_the_recording_is_in_a_private_folder(self):
+        sidecar = self.start("--arg", "--exit")
+        _, _, wav = self.program_running()
+        folder = os.path.dirname(wav)
+        self.assertEqual(folder, os.path.join(self.folder.name,
+                                              "kestrelon-utterances-%d" % os.getuid()))
+        self.assertEqual(os.stat(folder).st_mode & 0o777, 0o700)
+        self.assertEqual(sidecar.wait(timeout=30), 0)
+
+    def test_sigterm_ends_the_sidecar_the_program_its_child_and_the_recording(self):
+        sidecar = self.start()
+        program, child, wav = self.program_running()
+        sidecar.send_signal(signal.SIGTERM)
+        # The program would hang for a minute: a sidecar that waits for it
+        # runs into this timeout.
+        self.assertEqual(sidecar.wait(timeout=5), 1)
+        lines = [json.loads(line) for line in sidecar.stdout.read().splitlines()]
+        self.assertEqual(lines[-2:], [
+            {"type": "error", "message": "Speech recognition failed: The speech recognition "
+             "command " + self.program + " failed: stopped before it finished"},
+            {"type": "status", "state": "stopped"}])
+        self.assertTrue(ended(program) and ended(child), "the program or its child survived")
+        self.assertFalse(os.path.exists(wav))
+
+    def test_a_child_the_program_leaves_behind_ends_with_it(self):
+        sidecar = self.start("--arg", "--exit")
+        _, child, wav = self.program_running()
+        self.assertEqual(sidecar.wait(timeout=30), 0)
+        self.assertTrue(ended(child), "the program's child survived")
+        self.assertFalse(os.path.exists(wav))
+
+    def test_the_program_gets_no_descriptor_but_the_standard_streams(self):
+        # A descriptor the sidecar inherits without close-on-exec, as it
+        # would hold a sound server's memory file.
+        read_end, write_end = os.pipe()
+        self.addCleanup(os.close, read_end)
+        self.addCleanup(os.close, write_end)
+        sidecar = self.start("--arg", "--exit", pass_fds=(read_end, write_end))
+        self.program_running()
+        self.assertEqual(sidecar.wait(timeout=30), 0)
+        # ls -l lines end "N -> target"; the shell keeps its script open.
+        stray = [line for line in self.note("fds").splitlines() if " -> " in line and
+                 int(line.split(" -> ")[0].split()[-1]) > 2 and
+                 line.split(" -> ")[1] != self.program]
+        self.assertEqual(stray, [])
+
+    def test_a_killed_sidecar_takes_the_program_and_the_next_start_removes_the_recording(self):
+        sidecar = self.start()
+        program, _, wav = self.program_running()
+        sidecar.kill()
+        sidecar.wait(timeout=5)
+        self.assertTrue(ended(program), "the program survived its sidecar")
+        self.assertTrue(os.path.exists(wav))
+        run("--engine", "command", "--program", self.program, "--check", env=self.env)
+        self.assertFalse(os.path.exists(wav), "the next start left the recording")
+
+
 class CommandEngine(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -129,7 +264,10 @@ class CommandEngine(unittest.TestCase):
         self.assertEqual(lines, [{"type": "status", "state": "listening"},
                                  {"type": "final", "text": "heard %d samples" % samples},
                                  {"type": "status", "state": "stopped"}])
-        self.assertEqual(os.listdir(self.folder.name), ["recognise"], "the WAV file is removed")
+        private = "kestrelon-utterances-%d" % os.getuid()
+        self.assertEqual(sorted(os.listdir(self.folder.name)), [private, "recognise"])
+        self.assertEqual(os.listdir(os.path.join(self.folder.name, private)), [],
+                         "the WAV file is removed")
 
     def test_a_failing_program_is_an_error_and_the_capture_still_stops(self):
         wav, _ = speech_clips.clips()[5]

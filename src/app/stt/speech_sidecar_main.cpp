@@ -3,7 +3,10 @@
 // `dictation:message` payloads as JSON lines on standard output. A line
 // "stop" on standard input, its end, SIGINT or SIGTERM ask it to finish: it
 // drains what the sound server still buffers, then writes the final text
-// and `status stopped`. See core/dictation/speech_options.h for the options.
+// and `status stopped`. After a signal it does not wait for a recogniser
+// program: the program is stopped at once and the capture ends with an
+// error, so that a signal ends the sidecar within a moment. See
+// core/dictation/speech_options.h for the options.
 
 #include "app/stt/wav_file_capture.h"
 #include "core/dictation/dictation_session.h"
@@ -11,6 +14,7 @@
 #include "core/dictation/wav_file.h"
 #include "platform/posix/command_speech_engine.h"
 #include "platform/posix/posix_file.h"
+#include "platform/posix/recording_folder.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/pulse/pulse_audio_capture.h"
 #include "platform/sphinx/pocketsphinx_engine.h"
@@ -31,8 +35,10 @@ namespace kestrelon {
 namespace {
 
 std::atomic<bool> stop_requested{false};
+std::atomic<bool> signalled{false};
 
 extern "C" void request_stop_on_signal(int) {
+    signalled = true;
     stop_requested = true;
 }
 
@@ -42,13 +48,22 @@ void send_line(const Json& message) {
     std::fflush(stdout);
 }
 
+std::string temporary_directory() {
+    const char* temporary = std::getenv("TMPDIR");
+    return temporary && *temporary ? temporary : "/tmp";
+}
+
 std::unique_ptr<SpeechEngineLoader> engine_loader(const SpeechOptions& options) {
     if (options.engine == SpeechEngineKind::Command) {
-        SpeechCommand command{options.program, options.arguments, std::nullopt, "/tmp"};
+        SpeechCommand command;
+        command.program = options.program;
+        command.arguments = options.arguments;
+        command.temporary_directory = temporary_directory();
         if (const char* path = std::getenv("PATH"))
             command.search_path = path;
-        if (const char* temporary = std::getenv("TMPDIR"))
-            command.temporary_directory = temporary;
+        command.abandon = [] {
+            return signalled.load();
+        };
         return std::make_unique<CommandSpeechLoader>(std::move(command));
     }
     return std::make_unique<PocketSphinxLoader>(
@@ -101,6 +116,9 @@ int run(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "kestrelon-stt: %s\n", options.error().c_str());
         return 2;
     }
+    // Recordings a killed or crashed sidecar left for its recogniser program.
+    if (Status swept = remove_abandoned_recordings(temporary_directory()); !swept)
+        std::fprintf(stderr, "kestrelon-stt: %s\n", swept.error().c_str());
     auto loader = engine_loader(*options);
     if (options->check)
         return report_check(*options, *loader);

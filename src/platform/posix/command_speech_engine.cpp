@@ -1,15 +1,8 @@
 #include "platform/posix/command_speech_engine.h"
 
 #include "core/dictation/wav_file.h"
-#include "platform/posix/posix_file.h"
 #include "platform/posix/posix_process_launcher.h"
-#include "platform/posix/unique_fd.h"
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/posix/recording_folder.h"
 
 namespace kestrelon {
 namespace {
@@ -19,34 +12,6 @@ std::string first_line(std::string_view text) {
     std::string line = transcript_text(text.substr(0, text.find('\n')));
     return line.empty() ? "no message" : line;
 }
-
-// A WAV file that is removed again when it goes out of scope.
-class TemporaryWav {
-public:
-    static Result<TemporaryWav> write(const std::string& directory, std::string_view bytes) {
-        std::string path = directory + "/kestrelon-utterance-XXXXXX.wav";
-        UniqueFd fd(::mkstemps(path.data(), 4));
-        if (!fd)
-            return fail("Could not create " + path + ": " + std::strerror(errno));
-        TemporaryWav file(path);
-        if (auto written = write_all(fd.get(), bytes); !written)
-            return fail("Could not write " + path + ": " + written.error());
-        return file;
-    }
-    TemporaryWav(TemporaryWav&& other) noexcept : path_(std::move(other.path_)) {
-        other.path_.clear();
-    }
-    TemporaryWav& operator=(TemporaryWav&&) = delete;
-    ~TemporaryWav() {
-        if (!path_.empty())
-            ::unlink(path_.c_str());
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    explicit TemporaryWav(std::string path) : path_(std::move(path)) {}
-    std::string path_;
-};
 
 class CommandSpeechEngine final : public SpeechEngine {
 public:
@@ -60,8 +25,8 @@ public:
     Result<std::string> partial() override { return std::string(); }
 
     Result<std::string> finish() override {
-        TemporaryWav wav =
-            TRY(TemporaryWav::write(command_.temporary_directory, encode_wav(samples_)));
+        HeldRecording wav =
+            TRY(HeldRecording::create(command_.temporary_directory, encode_wav(samples_)));
         ProcessRequest request;
         request.program = command_.program;
         request.arguments = command_.arguments;
@@ -69,9 +34,11 @@ public:
         request.search_path = command_.search_path;
         request.deadline = command_.deadline;
         request.poll_interval = std::chrono::milliseconds(20);
-        PosixProcessLauncher launcher;
+        // Nothing the program starts may outlive this call, or this process.
+        ProgramControl control{
+            .end_group_at_exit = true, .end_with_parent = true, .abandon = command_.abandon};
         const FinishedProcess finished =
-            TRY(with_context(launcher.run_to_completion(request),
+            TRY(with_context(run_program(request, control),
                              "The speech recognition command " + command_.program + " failed"));
         if (finished.exit_code != 0)
             return fail("The speech recognition command " + command_.program +

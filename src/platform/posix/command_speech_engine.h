@@ -2,13 +2,18 @@
 
 // The recogniser a user brings: a program named in the settings (for example
 // a whisper.cpp build with a model the user downloaded). The utterance is
-// written to a temporary WAV file, the program runs with its arguments and
-// that file's path, and what it prints on standard output is the text.
-// It gives no interim text.
+// written to a WAV file in a private folder (recording_folder.h), the program
+// runs with its arguments and that file's path, and what it prints on
+// standard output is the text. It gives no interim text. The program and
+// whatever it starts end with the run: their process group is killed when
+// the program ends, at the deadline and when the run is abandoned, and the
+// program is killed when this process dies. The file is removed on every
+// path; one left by a crash goes at the next start.
 
 #include "core/dictation/speech_engine.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,10 +25,13 @@ struct SpeechCommand {
     std::vector<std::string> arguments;
     // The program's PATH lookup; nullopt for the default search path.
     std::optional<std::string> search_path;
-    // Folder for the temporary WAV file.
+    // The temporary folder that holds the private recording folder.
     std::string temporary_directory = "/tmp";
     // A program still running this long after the utterance ends is killed.
     std::chrono::milliseconds deadline{60000};
+    // Asked while the program runs; true stops it at once (the sidecar was
+    // told to end).
+    std::function<bool()> abandon;
 };
 
 class CommandSpeechLoader final : public SpeechEngineLoader {

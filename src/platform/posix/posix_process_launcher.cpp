@@ -131,7 +131,20 @@ UniqueFd open_exit_watch(pid_t pid) {
     return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 }
 
-Result<int> supervise_watched(pid_t pid, const ProcessRequest& request, CapturedStream& output,
+// Whether the child has ended, without reaping it: its process group can
+// still be signalled safely while its id is not free for reuse.
+Result<bool> has_ended(pid_t pid) {
+    siginfo_t info{};
+    for (;;) {
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+            return info.si_pid == pid;
+        if (errno != EINTR)
+            return fail(std::strerror(errno));
+    }
+}
+
+Result<int> supervise_watched(pid_t pid, const ProcessRequest& request,
+                              const ProgramControl& control, CapturedStream& output,
                               CapturedStream& error, int exit_watch) {
     const auto deadline = Clock::now() + request.deadline;
     for (;;) {
@@ -152,20 +165,26 @@ Result<int> supervise_watched(pid_t pid, const ProcessRequest& request, Captured
         output.drain();
         error.drain();
 
-        int status = 0;
-        pid_t ended = ::waitpid(pid, &status, WNOHANG);
-        if (ended < 0 && errno != EINTR) {
-            int failure = errno;
+        auto ended = has_ended(pid);
+        if (!ended) {
             kill_and_reap(pid);
-            return fail(std::strerror(failure));
+            return fail(ended.error());
         }
-        if (ended == pid) {
+        if (*ended) {
+            if (control.end_group_at_exit)
+                ::kill(-pid, SIGKILL);
+            int status = 0;
+            wait_blocking(pid, status);
             // Whatever the child wrote is in the pipes now. A descendant that
             // keeps the write ends open must not hold us up, so read only
             // what is there and stop.
             output.drain();
             error.drain();
             return status;
+        }
+        if (control.abandon && control.abandon()) {
+            kill_and_reap(pid);
+            return fail(std::string(kAbandoned));
         }
         if (Clock::now() >= deadline) {
             kill_and_reap(pid);
@@ -176,15 +195,19 @@ Result<int> supervise_watched(pid_t pid, const ProcessRequest& request, Captured
 
 // Waits for the child's end while draining both streams; kills it at the
 // deadline. Returns the raw wait status.
-Result<int> supervise(pid_t pid, const ProcessRequest& request, CapturedStream& output,
-                      CapturedStream& error) {
+Result<int> supervise(pid_t pid, const ProcessRequest& request, const ProgramControl& control,
+                      CapturedStream& output, CapturedStream& error) {
     UniqueFd exit_watch = open_exit_watch(pid);
-    return supervise_watched(pid, request, output, error, exit_watch.get());
+    return supervise_watched(pid, request, control, output, error, exit_watch.get());
 }
 
 } // namespace
 
 Result<FinishedProcess> PosixProcessLauncher::run_to_completion(const ProcessRequest& request) {
+    return run_program(request, {});
+}
+
+Result<FinishedProcess> run_program(const ProcessRequest& request, const ProgramControl& control) {
     auto program = resolve_program(request);
     if (!program)
         return fail("program not found: " + request.program);
@@ -199,7 +222,8 @@ Result<FinishedProcess> PosixProcessLauncher::run_to_completion(const ProcessReq
     words.insert(words.end(), request.arguments.begin(), request.arguments.end());
     ChildOptions options{.streams = {.input = kNullDevice,
                                      .output = output_pipe->write.get(),
-                                     .error = error_pipe->write.get()}};
+                                     .error = error_pipe->write.get()},
+                         .end_with_parent = control.end_with_parent};
     auto pid = spawn_child(*program, words, options);
     output_pipe->write.reset();
     error_pipe->write.reset();
@@ -208,7 +232,7 @@ Result<FinishedProcess> PosixProcessLauncher::run_to_completion(const ProcessReq
     CapturedStream output{std::move(output_pipe->read), {}};
     CapturedStream error{std::move(error_pipe->read), {}};
 
-    auto status = supervise(*pid, request, output, error);
+    auto status = supervise(*pid, request, control, output, error);
     if (!status)
         return fail(status.error());
     int code = TRY(exit_code_of(*status));

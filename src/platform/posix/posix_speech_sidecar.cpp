@@ -35,14 +35,15 @@ std::string how_it_ended(int status) {
 class PosixSpeechSidecar final : public SpeechSidecar {
 public:
     PosixSpeechSidecar(pid_t pid, UniqueFd input, UniqueFd output,
-                       std::chrono::milliseconds stop_grace, SpeechSidecarEvents events)
+                       std::chrono::milliseconds stop_grace,
+                       std::chrono::milliseconds terminate_grace, SpeechSidecarEvents events)
         : pid_(pid), input_(std::move(input)), output_(std::move(output)), stop_grace_(stop_grace),
-          events_(std::move(events)) {
+          terminate_grace_(terminate_grace), events_(std::move(events)) {
         reader_ = std::thread([this] { read_until_exit(); });
     }
 
     ~PosixSpeechSidecar() override {
-        kill_now_ = true;
+        end_now_ = true;
         close_input();
         reader_.join();
     }
@@ -65,7 +66,7 @@ private:
     }
 
     bool overdue() {
-        if (kill_now_)
+        if (end_now_)
             return true;
         std::lock_guard lock(mutex_);
         return stop_deadline_ && Clock::now() >= *stop_deadline_;
@@ -79,14 +80,22 @@ private:
         pending_.erase(0, start);
     }
 
+    // SIGTERM once overdue, SIGKILL to the group if that is not enough.
+    void end_when_overdue() {
+        if (!terminated_at_ && overdue()) {
+            kill_process_group(pid_, SIGTERM);
+            terminated_at_ = Clock::now();
+        } else if (terminated_at_ && !killed_ &&
+                   Clock::now() >= *terminated_at_ + terminate_grace_) {
+            kill_process_group(pid_, SIGKILL);
+            killed_ = true;
+        }
+    }
+
     void read_until_exit() {
         std::array<char, 4096> buffer{};
-        bool killed = false;
         for (;;) {
-            if (!killed && overdue()) {
-                kill_process_group(pid_, SIGKILL);
-                killed = true;
-            }
+            end_when_overdue();
             pollfd watched{output_.get(), POLLIN, 0};
             int ready = ::poll(&watched, 1, kPollMilliseconds);
             if (ready < 0 && errno != EINTR)
@@ -99,7 +108,7 @@ private:
             if (count <= 0)
                 break;
             pending_.append(buffer.data(), static_cast<std::size_t>(count));
-            if (!kill_now_)
+            if (!end_now_)
                 deliver_lines();
         }
         output_.reset();
@@ -114,8 +123,12 @@ private:
     UniqueFd input_;
     UniqueFd output_;
     const std::chrono::milliseconds stop_grace_;
+    const std::chrono::milliseconds terminate_grace_;
+    // The reader thread's own.
+    std::optional<Clock::time_point> terminated_at_;
+    bool killed_ = false;
     std::optional<Clock::time_point> stop_deadline_;
-    std::atomic<bool> kill_now_{false};
+    std::atomic<bool> end_now_{false};
     SpeechSidecarEvents events_;
     std::string pending_;
     std::thread reader_;
@@ -147,7 +160,7 @@ PosixSpeechSidecarLauncher::launch(const std::vector<std::string>& arguments,
     ChildOptions options{.streams = {.input = input.read.get(), .output = output.write.get()}};
     pid_t pid = TRY(spawn_child(program_, words, options));
     return std::make_unique<PosixSpeechSidecar>(pid, std::move(input.write), std::move(output.read),
-                                                stop_grace_, std::move(events));
+                                                stop_grace_, terminate_grace_, std::move(events));
 }
 
 } // namespace kestrelon

@@ -60,8 +60,10 @@ TEST(PosixSpeechSidecarTest, AnOverdueSidecarGetsSigtermThenSigkill) {
         const char* want_end;
     };
     const Case cases[] = {
-        {"ends on SIGTERM", "trap 'echo terminated; exit 0' TERM",
-         {"ready", "terminated"}, "exit code 0"},
+        {"ends on SIGTERM",
+         "trap 'echo terminated; exit 0' TERM",
+         {"ready", "terminated"},
+         "exit code 0"},
         {"ignores SIGTERM", "trap '' TERM", {"ready"}, "signal 9"},
     };
     for (const Case& c : cases) {

@@ -82,7 +82,10 @@ X11InputSink::~X11InputSink() {
     for (unsigned button : held_buttons_)
         fake_button(button, false);
     temporary_.restore_all();
-    XCloseDisplay(display_);
+}
+
+void X11InputSink::DisplayCloser::operator()(Display* display) const {
+    XCloseDisplay(display);
 }
 
 void X11InputSink::refresh_keyboard_mapping() {

@@ -16,6 +16,7 @@
 #include "core/input/input_sink.h"
 #include "platform/x11/x11_temporary_keymap.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -41,7 +42,13 @@ private:
         int level = 0;
     };
 
-    explicit X11InputSink(_XDisplay* display) : display_(display), temporary_(display) {}
+    // Closes the connection after everything that uses it is gone.
+    struct DisplayCloser {
+        void operator()(_XDisplay* display) const;
+    };
+
+    explicit X11InputSink(_XDisplay* display)
+        : display_(display), connection_(display), temporary_(display) {}
 
     Status send_key(const KeyInput& input);
     Status send_text(char32_t character);
@@ -55,6 +62,7 @@ private:
     void refresh_keyboard_mapping();
 
     _XDisplay* display_;
+    std::unique_ptr<_XDisplay, DisplayCloser> connection_;
     X11TemporaryKeymap temporary_;
     // Keys held down, oldest first, with the keycode that pressed each.
     std::vector<std::pair<Key, X11KeyCode>> held_keys_;

@@ -27,6 +27,10 @@ std::string keysym_name(KeySym keysym) {
 
 } // namespace
 
+X11TemporaryKeymap::X11TemporaryKeymap(Display* display) : display_(display), record_(display) {
+    record_.reclaim_abandoned();
+}
+
 void X11TemporaryKeymap::find_spare_keycodes() {
     searched_ = true;
     int min_keycode = 0;
@@ -42,7 +46,9 @@ void X11TemporaryKeymap::find_spare_keycodes() {
     // physical keyboard.
     for (int keycode = max_keycode; keycode >= min_keycode && slots_.size() < kRotation;
          --keycode) {
-        if (all_no_symbol(keysyms + (keycode - min_keycode) * per_keycode, per_keycode))
+        const bool known = std::any_of(slots_.begin(), slots_.end(),
+                                       [&](const Slot& slot) { return slot.keycode == keycode; });
+        if (!known && all_no_symbol(keysyms + (keycode - min_keycode) * per_keycode, per_keycode))
             slots_.push_back({.keycode = static_cast<KeyCode>(keycode)});
     }
     XFree(keysyms);
@@ -99,10 +105,15 @@ Result<KeyCode> X11TemporaryKeymap::bind(KeySym keysym) {
     if (!searched_)
         find_spare_keycodes();
     Slot* slot = choose_slot();
+    if (slot == nullptr && record_.reclaim_abandoned() > 0) {
+        find_spare_keycodes();
+        slot = choose_slot();
+    }
     if (slot == nullptr)
         return fail("no spare keycode is free for " + keysym_name(keysym));
     if (slot->keysym != NoSymbol)
         std::this_thread::sleep_until(slot->last_use + kGracePeriod);
+    record_.record_lent(slot->keycode, keysym);
     map_keycode(slot->keycode, keysym);
     slot->keysym = keysym;
     slot->pins = 1;
@@ -138,6 +149,7 @@ void X11TemporaryKeymap::restore_all() {
         slot.pins = 0;
     }
     XSync(display_, False);
+    record_.forget_all();
 }
 
 } // namespace kestrelon

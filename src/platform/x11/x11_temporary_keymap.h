@@ -7,19 +7,16 @@
 // as long as possible: bindings rotate over several keycodes, a keycode is
 // rebound only a grace period after its last use, and everything is given
 // back (NoSymbol) when the keymap object goes, after a longer settling time.
+// A run killed before it could give its keycodes back leaves them recorded
+// on the server (X11LentKeycodeRecord); a new keymap takes those back first.
 
 #include "core/result.h"
+#include "platform/x11/x11_lent_keycode_record.h"
 
 #include <chrono>
 #include <vector>
 
-// Xlib stays out of our headers: it defines a macro named Status.
-struct _XDisplay;
-
 namespace kestrelon {
-
-using X11KeySym = unsigned long;
-using X11KeyCode = unsigned char;
 
 class X11TemporaryKeymap {
 public:
@@ -32,7 +29,8 @@ public:
     static constexpr std::chrono::milliseconds kGracePeriod{150};
     static constexpr std::chrono::milliseconds kSettlePeriod{200};
 
-    explicit X11TemporaryKeymap(_XDisplay* display) : display_(display) {}
+    // Takes back the keycodes that runs which died left lent.
+    explicit X11TemporaryKeymap(_XDisplay* display);
     // Gives every lent keycode back.
     ~X11TemporaryKeymap() { restore_all(); }
     X11TemporaryKeymap(const X11TemporaryKeymap&) = delete;
@@ -41,7 +39,8 @@ public:
     // A keycode that produces `keysym` on its first two levels, pinned until
     // unpin(). Reuses a binding of the same keysym; otherwise takes a free
     // spare keycode, or the least recently used unpinned one after its grace
-    // period.
+    // period. When none is free, it first takes back keycodes that runs
+    // which died since this keymap started left lent.
     Result<X11KeyCode> bind(X11KeySym keysym);
     void unpin(X11KeyCode keycode);
     // The keycode currently bound to `keysym` here, or 0.
@@ -65,6 +64,7 @@ private:
     void map_keycode(X11KeyCode keycode, X11KeySym keysym);
 
     _XDisplay* display_;
+    X11LentKeycodeRecord record_;
     std::vector<Slot> slots_;
     bool searched_ = false;
 };

@@ -7,6 +7,10 @@
 #include "tests/platform/x11/x11_test_window.h"
 #include <X11/keysym.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 
 namespace kestrelon {
@@ -210,6 +214,107 @@ TEST_F(X11InputSinkTest, DestroyingTheSinkReleasesWhatItHolds) {
 TEST_F(X11InputSinkTest, ReleasingWhatWasNeverPressedSendsNothing) {
     send({character(U'é', true), TextInput{U'x'}, named(NamedKey::F14, true)});
     EXPECT_THAT(window->collect(), ElementsAre("KeyPress x []", "KeyRelease x []"));
+}
+
+// A run of the sink in a child process that types `text` and is killed
+// before it can give its lent keycodes back, as a kill during typing leaves
+// the server. Fork while this process has no thread of its own.
+void type_then_get_killed(const std::u32string& text) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto sink = X11InputSink::open();
+        std::vector<InputEvent> batch;
+        for (char32_t c : text)
+            batch.push_back(TextInput{c});
+        if (sink && (*sink)->send(batch))
+            std::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child could not type";
+}
+
+// Distinct characters no keymap carries, as many as there are spare
+// keycodes to borrow (the rotation's size at most).
+std::u32string characters_for_every_spare_keycode(int spare) {
+    std::u32string text;
+    for (int i = 0; i < std::min<int>(spare, X11TemporaryKeymap::kRotation); ++i)
+        text += static_cast<char32_t>(U'\u0100' + i);
+    return text;
+}
+
+// The server keeps one display open across the killed run, so Xvfb cannot
+// reset itself (and its keymap) in between.
+class X11KilledRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        held_open = XOpenDisplay(nullptr);
+        ASSERT_NE(held_open, nullptr) << "no X display: run under xvfb-run";
+    }
+    void TearDown() override {
+        if (held_open != nullptr)
+            XCloseDisplay(held_open);
+    }
+
+    void open_window_and_sink() {
+        window = X11TestWindow::open();
+        ASSERT_NE(window, nullptr);
+        auto opened = X11InputSink::open();
+        ASSERT_TRUE(opened.has_value()) << opened.error();
+        sink = std::move(*opened);
+    }
+
+    Display* held_open = nullptr;
+    std::unique_ptr<X11TestWindow> window;
+    std::unique_ptr<X11InputSink> sink;
+};
+
+int spare_keycodes_now() {
+    auto window = X11TestWindow::open();
+    return window != nullptr ? window->spare_keycode_count() : -1;
+}
+
+TEST_F(X11KilledRunTest, ANewSinkTakesBackTheKeycodesAKilledRunLeftLentAndTypes) {
+    const int spare = spare_keycodes_now();
+    ASSERT_GT(spare, 0);
+    type_then_get_killed(characters_for_every_spare_keycode(spare));
+    open_window_and_sink();
+    EXPECT_EQ(window->spare_keycode_count(), spare) << "the killed run's keycodes stay lent";
+    Status typed = sink->send(std::vector<InputEvent>{TextInput{U'a'}, TextInput{U'é'}});
+    ASSERT_TRUE(typed.has_value()) << typed.error();
+    EXPECT_THAT(window->collect(), ElementsAre("KeyPress a []", "KeyRelease a []",
+                                               "KeyPress eacute []", "KeyRelease eacute []"));
+    sink.reset();
+    EXPECT_EQ(window->spare_keycode_count(), spare);
+}
+
+TEST_F(X11KilledRunTest, KeycodesOfALiveSinkOrRemappedSinceAreLeftAlone) {
+    constexpr KeySym kAmacron = 0x1000100;      // Ā
+    constexpr KeySym kSmallAmacron = 0x1000101; // ā
+    type_then_get_killed(U"Āā");
+    window = X11TestWindow::open();
+    ASSERT_NE(window, nullptr);
+    // Another client takes one of the dead run's keycodes for itself.
+    const KeyCode taken = window->server_keycode_of(kSmallAmacron);
+    ASSERT_NE(taken, 0) << "the killed run left nothing lent";
+    KeySym f20 = XK_F20;
+    XChangeKeyboardMapping(held_open, taken, 1, &f20, 1);
+    XSync(held_open, False);
+    // A live sink takes back the rest and lends a keycode of its own; a
+    // second sink starting meanwhile keeps off it.
+    auto live = X11InputSink::open();
+    ASSERT_TRUE(live.has_value());
+    EXPECT_EQ(window->server_keycode_of(kAmacron), 0) << "the killed run's keycode stays lent";
+    ASSERT_TRUE((*live)->send(std::vector<InputEvent>{TextInput{U'é'}}).has_value());
+    auto second = X11InputSink::open();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE(window->server_keycode_of(XK_eacute), 0) << "a live sink's keycode was taken back";
+    EXPECT_EQ(window->server_keycode_of(XK_F20), taken) << "a remapped keycode was reset";
+    KeySym none = NoSymbol;
+    XChangeKeyboardMapping(held_open, taken, 1, &none, 1);
+    XSync(held_open, False);
 }
 
 TEST(X11InputSink, WithoutADisplayCreationFails) {

@@ -1,19 +1,38 @@
 #include "core/system/autostart_entry.h"
 
+#include "core/text/utf8.h"
+
+#include <algorithm>
+
 namespace kestrelon {
 namespace {
 
 constexpr std::string_view kEntryName = "dev.kestrelon.app.desktop";
 
-// Inside a quoted Exec argument, '"', '`', '$' and '\' are escaped with a
-// backslash; in the desktop file's string syntax the backslash itself doubles.
-std::string quoted_exec_argument(std::string_view argument) {
+bool is_control_character(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+// The Exec key's value, one quoted argument. Inside the quotes '"', '`', '$'
+// and '\' are escaped with a backslash, and '%' doubles (a single one starts
+// a field code the launcher expands); the desktop file's string syntax then
+// doubles every backslash once more. Quoting covers every other reserved
+// character (space, ';', '&', '#', ...). A line break cannot be quoted at
+// all: it would end the line and start another key.
+Result<std::string> quoted_exec_argument(std::string_view argument) {
+    if (std::any_of(argument.begin(), argument.end(), is_control_character))
+        return fail("its path contains a line break or another control character");
+    if (auto invalid = utf8_error(argument))
+        return fail("its path is not valid UTF-8 (" + *invalid + ")");
     std::string quoted = "\"";
     for (char c : argument) {
         if (c == '\\')
             quoted += "\\\\\\\\";
         else if (c == '"' || c == '`' || c == '$')
             quoted += std::string("\\\\") + c;
+        else if (c == '%')
+            quoted += "%%";
         else
             quoted += c;
     }
@@ -22,14 +41,19 @@ std::string quoted_exec_argument(std::string_view argument) {
 
 } // namespace
 
-std::string autostart_entry_text(std::string_view executable) {
+// Version 1.4: desktop-file-validate (0.26, Debian 12) refuses 1.5, and the
+// entry uses nothing newer.
+Result<std::string> autostart_entry_text(std::string_view executable) {
+    // The path stays out of the text: it may be the line break itself.
+    const std::string exec = TRY(with_context(quoted_exec_argument(executable),
+                                              "The autostart entry cannot name this executable"));
     return "[Desktop Entry]\n"
            "Type=Application\n"
-           "Version=1.5\n"
+           "Version=1.4\n"
            "Name=Kestrelon\n"
            "Comment=Ergonomic Gamepad Interface for AI-Assisted Development\n"
            "Exec=" +
-           quoted_exec_argument(executable) +
+           exec +
            "\n"
            "Icon=dev.kestrelon.app\n"
            "Terminal=false\n"
@@ -46,7 +70,8 @@ bool AutostartEntry::enabled() {
 }
 
 Status AutostartEntry::enable() {
-    return with_context(files_.write_file_atomically(path_, autostart_entry_text(executable_)),
+    const std::string text = TRY(autostart_entry_text(executable_));
+    return with_context(files_.write_file_atomically(path_, text),
                         "Could not write the autostart entry");
 }
 

@@ -17,8 +17,10 @@
 namespace kestrelon {
 
 // The entry's text for the given executable; the path is quoted as the
-// desktop-entry format asks for arguments with special characters.
-std::string autostart_entry_text(std::string_view executable);
+// desktop-entry format asks for arguments with special characters. A path
+// that cannot be written there (a line break or another control character,
+// bytes that are not UTF-8) is refused.
+Result<std::string> autostart_entry_text(std::string_view executable);
 
 class AutostartEntry {
 public:

@@ -5,12 +5,15 @@
 // addresses are settings (the Gemini API, the hosted enhancement service and
 // the support site shown in the help widget's frame).
 // A setting that is absent, not a text or not a plain http(s) address means
-// the service's default address, as it does for the page.
+// the service's default address, as it does for the page. Each source is
+// written as web_origin() writes it.
 //
 //     content_security_policy([&](std::string_view key) { return store.get(key); });
 //     // "default-src 'self'; ... connect-src https://generativelanguage.googleapis.com
 //     https://kestrelon.dev; ..."
 
+#include "core/bridge/support_frame.h"
+#include "core/bridge/web_origin.h"
 #include "core/json.h"
 
 #include <array>
@@ -36,15 +39,8 @@ inline constexpr std::array kOutsideServices{
     OutsideService{"geminiApiBaseUrl", "", "https://generativelanguage.googleapis.com",
                    "connect-src"},
     OutsideService{"enhancementServiceBaseUrl", "", "https://kestrelon.dev", "connect-src"},
-    OutsideService{"supportSettings", "supportBaseUrl", "https://kestrelon.dev", "frame-src"},
+    OutsideService{kSupportSettingsKey, kSupportAddressField, "https://kestrelon.dev", "frame-src"},
 };
-
-// "scheme://host[:port]" of an http or https address, or nothing for any
-// other text (a space, quote or semicolon would let a setting rewrite the
-// policy, so those are refused with everything else that is not a host).
-//
-//     web_origin("https://Example.com:8443/v1?x") // "https://example.com:8443"
-std::optional<std::string> web_origin(std::string_view address);
 
 using SettingReader = std::function<std::optional<Json>(std::string_view key)>;
 

@@ -18,10 +18,10 @@
 namespace kestrelon {
 
 inline constexpr std::string_view kSupportSettingsKey = "supportSettings";
+inline constexpr std::string_view kSupportAddressField = "supportBaseUrl";
 
-// The origin of the stored support address as a browser writes it (scheme
-// and host in lower case, no default port), or nullopt when the value holds
-// no plain http(s) address.
+// The web_origin() of the stored support address, or nullopt when the value
+// holds no plain http(s) address.
 std::optional<std::string> support_frame_origin(const std::optional<Json>& support_settings);
 
 } // namespace kestrelon

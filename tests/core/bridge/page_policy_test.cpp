@@ -1,5 +1,7 @@
 #include "core/bridge/page_policy.h"
 
+#include "core/bridge/support_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,36 +10,6 @@
 
 namespace kestrelon {
 namespace {
-
-struct OriginCase {
-    std::string_view desc;
-    std::string_view address;
-    std::optional<std::string> want;
-};
-
-TEST(PagePolicy, TakesTheOriginOfPlainWebAddressesOnly) {
-    const OriginCase kCases[] = {
-        {"https host", "https://generativelanguage.googleapis.com",
-         "https://generativelanguage.googleapis.com"},
-        {"path, query and fragment dropped", "https://Kestrelon.dev/api/x?y=1#z",
-         "https://kestrelon.dev"},
-        {"local server with a port", "http://127.0.0.1:8731/", "http://127.0.0.1:8731"},
-        {"trailing slash", "https://kestrelon.dev/", "https://kestrelon.dev"},
-        {"no host", "https://", std::nullopt},
-        {"empty port", "https://kestrelon.dev:/", std::nullopt},
-        {"port with letters", "https://kestrelon.dev:80a", std::nullopt},
-        {"other scheme", "ftp://kestrelon.dev", std::nullopt},
-        {"javascript", "javascript:alert(1)", std::nullopt},
-        {"a directive smuggled into the host", "https://a.dev;script-src *", std::nullopt},
-        {"a directive smuggled into the path", "https://a.dev/;script-src *", std::nullopt},
-        {"a second source after a space", "https://a.dev/ https://b.dev", std::nullopt},
-        {"a wildcard host", "https://*.dev", std::nullopt},
-        {"user info", "https://user@a.dev", std::nullopt},
-        {"empty", "", std::nullopt},
-    };
-    for (const OriginCase& c : kCases)
-        EXPECT_EQ(web_origin(c.address), c.want) << c.desc;
-}
 
 SettingReader settings(std::map<std::string, Json> values) {
     return [values = std::move(values)](std::string_view key) -> std::optional<Json> {
@@ -77,15 +49,16 @@ TEST(PagePolicy, AllowsRequestsToExactlyTheTwoServiceOrigins) {
               "http://127.0.0.1:9000 https://kestrelon.dev");
 }
 
+std::string frame_sources(const std::string& policy) {
+    auto start = policy.find("frame-src ");
+    if (start == std::string::npos)
+        return std::string("<missing>");
+    auto end = policy.find(';', start);
+    return policy.substr(start + 10,
+                         end == std::string::npos ? std::string::npos : end - start - 10);
+}
+
 TEST(PagePolicy, FramesExactlyTheSupportSiteOrigin) {
-    auto frame_sources = [](const std::string& policy) {
-        auto start = policy.find("frame-src ");
-        if (start == std::string::npos)
-            return std::string("<missing>");
-        auto end = policy.find(';', start);
-        return policy.substr(start + 10,
-                             end == std::string::npos ? std::string::npos : end - start - 10);
-    };
     EXPECT_EQ(frame_sources(content_security_policy(settings({}))), "https://kestrelon.dev");
     EXPECT_EQ(frame_sources(content_security_policy(settings(
                   {{"supportSettings", Json{{"supportBaseUrl", "http://127.0.0.1:8123/help"}}}}))),
@@ -93,6 +66,25 @@ TEST(PagePolicy, FramesExactlyTheSupportSiteOrigin) {
     EXPECT_EQ(frame_sources(content_security_policy(
                   settings({{"supportSettings", Json{{"supportBaseUrl", "https://a.dev; x"}}}}))),
               "https://kestrelon.dev");
+}
+
+// The shell lets the help frame navigate to support_frame_origin(); the
+// policy must allow exactly that origin, or the default one when there is
+// none, never a differently written or impossible one.
+TEST(PagePolicy, FramesTheSameOriginTheFrameCheckLetsThrough) {
+    const std::string_view addresses[] = {
+        "https://c.example:0443",  "https://c.example:99999/help", "HTTPS://C.Example:8443/x",
+        "http://c.example:080",    "http://c.example:65536",       "http://c.example:65535",
+        " https://c.example/ ",    "https://c.example/a b",        "https://user@c.example",
+        "https://c.example:00000", "https://[::1]:8443",
+    };
+    for (std::string_view address : addresses) {
+        const Json support{{"supportBaseUrl", address}};
+        const std::string framed =
+            frame_sources(content_security_policy(settings({{"supportSettings", support}})));
+        EXPECT_EQ(framed, support_frame_origin(support).value_or("https://kestrelon.dev"))
+            << address;
+    }
 }
 
 TEST(PagePolicy, KeepsThePageToItsOwnScriptsAndNoOtherOutsideSource) {

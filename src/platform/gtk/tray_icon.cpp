@@ -1,6 +1,8 @@
 #include "platform/gtk/tray_icon.h"
 
 #include "platform/gtk/gobject_ptr.h"
+#include "platform/posix/posix_file.h"
+#include "platform/posix/temporary_name.h"
 
 #include <libayatana-appindicator/app-indicator.h>
 
@@ -13,12 +15,13 @@ Status write_icon(const std::string& directory, std::span<const std::uint8_t> pn
     if (g_mkdir_with_parents(directory.c_str(), 0700) != 0)
         return fail("Could not create the tray icon folder " + directory);
     std::string path = directory + "/" + kTrayIconName + ".png";
-    GError* raw_error = nullptr;
-    if (!g_file_set_contents(path.c_str(), reinterpret_cast<const gchar*>(png.data()),
-                             static_cast<gssize>(png.size()), &raw_error)) {
-        GErrorPtr error(raw_error);
-        return fail("Could not write the tray icon: " + error_text(error.get()));
-    }
+    // The shared atomic replace: it never renames over anything but a regular file.
+    ReplaceOptions options{.temporary_name = [](int) { return random_temporary_name(); },
+                           .mode = std::nullopt,
+                           .create_mode = 0644};
+    std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+    if (auto replaced = replace_atomically(path, directory, bytes, options); !replaced)
+        return fail("Could not write the tray icon " + path + ": " + replaced.error().message);
     return {};
 }
 

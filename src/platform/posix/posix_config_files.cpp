@@ -33,6 +33,10 @@ Result<std::filesystem::path> absolute_directory(const std::filesystem::path& di
 std::string describe(const ReplaceFailure& failure, const std::filesystem::path& target) {
     using Step = ReplaceFailure::Step;
     switch (failure.step) {
+    case Step::Inspect:
+        return "Could not inspect " + target.string() + ": " + failure.message;
+    case Step::NotRegular:
+        return "Refusing to replace " + target.string() + ": " + failure.message;
     case Step::CreateTemporary:
         return "Could not create temporary file: " + failure.message;
     case Step::Write:

@@ -17,6 +17,22 @@ std::unexpected<ReplaceFailure> failure(Step step, std::string message) {
     return std::unexpected(ReplaceFailure{step, std::move(message)});
 }
 
+// Renaming over a device node, a FIFO or a socket would swap a system file
+// for ours (run as root, /dev/null became a regular file); a symbolic link
+// would be replaced instead of the file it names. Callers that write through
+// links resolve them first.
+Result<void, ReplaceFailure> check_replaceable(const std::filesystem::path& target) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            return {};
+        return failure(Step::Inspect, system_error(errno));
+    }
+    if (!S_ISREG(info.st_mode))
+        return failure(Step::NotRegular, "not a regular file");
+    return {};
+}
+
 struct TemporaryFile {
     std::filesystem::path path;
     UniqueFd fd;
@@ -108,6 +124,8 @@ Result<void, ReplaceFailure> replace_atomically(const std::filesystem::path& tar
                                                 const std::filesystem::path& directory,
                                                 std::string_view content,
                                                 const ReplaceOptions& options) {
+    if (auto replaceable = check_replaceable(target); !replaceable)
+        return replaceable;
     auto temporary = create_temporary_file(directory, options);
     if (!temporary)
         return std::unexpected(temporary.error());

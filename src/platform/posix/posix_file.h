@@ -51,15 +51,18 @@ struct ReplaceOptions {
 };
 
 // The step of replace_atomically that failed, and the system's message.
+// NotRegular: the target exists and is not a regular file.
 struct ReplaceFailure {
-    enum class Step { CreateTemporary, Write, Sync, SetMode, Close, Rename };
+    enum class Step { Inspect, NotRegular, CreateTemporary, Write, Sync, SetMode, Close, Rename };
     Step step;
     std::string message;
 };
 
 // Replaces `target` with `content` through a temporary file in `directory`
-// (the target's, made absolute). On failure the temporary file is removed and
-// the target is untouched.
+// (the target's, made absolute). Only a regular file or a missing one is
+// replaced: anything else (a device, a FIFO, a socket, a directory, a
+// symbolic link) fails before a byte is written. On failure the temporary
+// file is removed and the target is untouched.
 Result<void, ReplaceFailure> replace_atomically(const std::filesystem::path& target,
                                                 const std::filesystem::path& directory,
                                                 std::string_view content,

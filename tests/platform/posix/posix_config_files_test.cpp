@@ -95,6 +95,7 @@ TEST_F(PosixConfigFilesTest, WriteRefusesSymbolicLinks) {
 TEST_F(PosixConfigFilesTest, WriteFailures) {
     home.write("file", "x");
     fs::create_directories(home / "directory/inner");
+    ASSERT_EQ(::mkfifo((home / "fifo").c_str(), 0600), 0);
     struct Case {
         const char* desc;
         fs::path path;
@@ -105,11 +106,16 @@ TEST_F(PosixConfigFilesTest, WriteFailures) {
         {"parent under a file", home / "file/sub/config",
          "Could not create " + (home / "file/sub").string() + ": Not a directory"},
         {"target is a directory", home / "directory",
-         "Could not atomically replace " + (home / "directory").string() +
-             ": failed to persist temporary file: Is a directory"},
+         "Refusing to replace " + (home / "directory").string() + ": not a regular file"},
+        // A rename would have put a regular file in place of the FIFO (or, as
+        // root, of a device node).
+        {"target is a FIFO", home / "fifo",
+         "Refusing to replace " + (home / "fifo").string() + ": not a regular file"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(files.write_file_atomically(c.path, "x"), Status(fail(c.want))) << c.desc;
+    EXPECT_TRUE(fs::is_fifo(home / "fifo"));
+    EXPECT_TRUE(fs::is_directory(home / "directory/inner"));
     EXPECT_EQ(temporary_files_in(home.path()), 0) << "a failed write leaves no temporary file";
 }
 

@@ -10,6 +10,7 @@
 namespace kestrelon {
 namespace {
 
+constexpr std::size_t kRandomLength = 6;
 constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -51,9 +52,14 @@ NameGenerator& generator() {
 
 std::string random_temporary_name() {
     std::string name = ".tmp";
-    for (int i = 0; i < 6; ++i)
+    for (std::size_t i = 0; i < kRandomLength; ++i)
         name += kAlphabet[generator().below(kAlphabet.size())];
     return name;
+}
+
+bool is_temporary_name_suffix(std::string_view text) {
+    return text.size() == kRandomLength &&
+           text.find_first_not_of(kAlphabet) == std::string_view::npos;
 }
 
 void reseed_temporary_names() {

@@ -4,12 +4,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kestrelon {
 
 // ".tmp" followed by 6 characters drawn uniformly from A-Z, a-z and 0-9, from
 // a fast per-thread generator.
 std::string random_temporary_name();
+
+// True for exactly the six characters random_temporary_name draws after ".tmp".
+bool is_temporary_name_suffix(std::string_view text);
 
 // Re-seeds this thread's generator from the operating system's random source
 // (after repeated name collisions, which hint at a predictable seed).

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,29 @@ TEST(CliInvoke, TerminalVariantPersistsAcrossRuns) {
         0);
     CliRun state = run_cli({"invoke", "get_engine_state"});
     EXPECT_NE(state.out.find(R"("terminalVariant":"powershell")"), std::string::npos) << state.out;
+}
+
+// `invoke set_*` saves like the app does: a settings file it cannot read is
+// moved aside, never written over.
+TEST(CliInvoke, UnreadableSettingsAreMovedAsideBeforeASave) {
+    testing::TemporaryEnvironment environment;
+    const auto directory = environment.root() / "data" / "dev.kestrelon.app";
+    std::filesystem::create_directories(directory);
+    const std::string broken = R"({"aiSettings": {"model": "x"},})";
+    std::ofstream(directory / "kestrelon-settings.json") << broken;
+    ASSERT_EQ(run_cli({"invoke", "set_terminal_variant", R"({"variantId":"bash"})"}).exit_status,
+              0);
+    std::vector<std::filesystem::path> asides;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        if (entry.path().filename().string().starts_with("kestrelon-settings.json.unreadable-"))
+            asides.push_back(entry.path());
+    }
+    ASSERT_EQ(asides.size(), 1u);
+    std::ifstream aside(asides[0]);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), broken);
+    std::ifstream saved(directory / "kestrelon-settings.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}),
+              "{\n  \"terminalVariant\": \"bash\"\n}\n");
 }
 
 } // namespace

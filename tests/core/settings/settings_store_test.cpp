@@ -39,46 +39,104 @@ protected:
     RecordingLogSink log;
 };
 
-TEST_F(SettingsStoreTest, UnreadableOrNonObjectFilesGiveAnEmptyStore) {
-    struct Case {
-        const char* desc;
-        std::optional<std::string> content;
-    };
-    const Case cases[] = {
-        {"missing file", std::nullopt},
-        {"invalid JSON", "{\"terminalVariant\": "},
-        {"an array", "[1, 2]"},
-        {"a string", "\"zsh\""},
-        {"empty", ""},
-    };
-    for (const Case& c : cases) {
-        io->files.clear();
-        if (c.content)
-            io->files[kFile] = *c.content;
-        auto registry = make_registry();
-        auto store = open(*registry);
-        EXPECT_EQ(store->length(), 0u) << c.desc;
-        EXPECT_FALSE(store->get("terminalVariant")) << c.desc;
-        EXPECT_TRUE(log.error_lines.empty()) << c.desc;
-    }
-}
-
-// Copying or printing a value recurses once per level: a 100 KB file nested
-// 50,000 levels deep would overflow the stack at the next save.
-TEST_F(SettingsStoreTest, OverDeepFileIsUnreadableAndTheNextSaveReplacesIt) {
-    constexpr int kLevels = 50'000;
-    io->files[kFile] = "{\"deep\": " + std::string(kLevels, '[') + std::string(kLevels, ']') + "}";
+TEST_F(SettingsStoreTest, MissingFileGivesAnEmptyStoreQuietly) {
     auto registry = make_registry();
     auto store = open(*registry);
     EXPECT_EQ(store->length(), 0u);
-    store->set("terminalVariant", "zsh");
-    ASSERT_TRUE(store->save());
-    EXPECT_EQ(file_content(), Json({{"terminalVariant", "zsh"}}));
+    EXPECT_TRUE(log.error_lines.empty());
+    EXPECT_EQ(io->stale_sweeps, std::vector<std::filesystem::path>{kFile})
+        << "a killed save's temporary files are swept at open";
+}
 
-    io->files[kFile] = "{\"fine\": " + std::string(kMaxJsonNesting - 1, '[') +
-                       std::string(kMaxJsonNesting - 1, ']') + "}";
-    store->reload();
-    EXPECT_TRUE(store->has("fine")) << "512 levels still load";
+// One stray comma read as no settings at all, and the page's first save then
+// wrote its defaults over the user's file.
+TEST_F(SettingsStoreTest, UnreadableFileIsMovedAsideNeverOverwritten) {
+    const std::string aside = kFile.string() + ".unreadable-1700000000000";
+    constexpr int kLevels = 50'000;
+    struct Case {
+        const char* desc;
+        std::string content;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a trailing comma", R"({"aiSettings": {"mode": "local"},})", "it is not valid JSON"},
+        {"an array", "[1, 2]", "it is not a JSON object"},
+        {"a string", R"("zsh")", "it is not a JSON object"},
+        {"empty", "", "it is not valid JSON"},
+        // Copying or printing a value recurses once per level: a 100 KB file
+        // nested 50,000 levels deep would overflow the stack at the next save.
+        {"nested too deeply",
+         R"({"deep": )" + std::string(kLevels, '[') + std::string(kLevels, ']') + "}",
+         "it nests deeper than 512 levels"},
+    };
+    for (const Case& c : cases) {
+        io->files = {{kFile, c.content}};
+        log.error_lines.clear();
+        auto registry = make_registry();
+        auto store = open(*registry);
+        EXPECT_EQ(store->length(), 0u) << c.desc;
+        ASSERT_EQ(log.error_lines.size(), 1u) << c.desc;
+        EXPECT_EQ(log.error_lines[0], "Kestrelon settings " + kFile.string() +
+                                          " could not be read (" + c.why + "); moved it to " +
+                                          aside + " and started from defaults")
+            << c.desc;
+
+        store->set("terminalVariant", "zsh");
+        ASSERT_THAT(store->save(), IsOk()) << c.desc;
+        EXPECT_EQ(file_content(), Json({{"terminalVariant", "zsh"}})) << c.desc;
+        EXPECT_EQ(io->files.at(aside), c.content) << c.desc << ": the user's bytes are kept";
+    }
+
+    io->files = {{kFile, "{\"fine\": " + std::string(kMaxJsonNesting - 1, '[') +
+                             std::string(kMaxJsonNesting - 1, ']') + "}"}};
+    auto registry = make_registry();
+    EXPECT_TRUE(open(*registry)->has("fine")) << "512 levels still load";
+}
+
+TEST_F(SettingsStoreTest, FileThatCannotBeReadIsMovedAsideToo) {
+    io->unreadable[kFile] = "Permission denied";
+    auto registry = make_registry();
+    auto store = open(*registry);
+    ASSERT_EQ(log.error_lines.size(), 1u);
+    EXPECT_EQ(log.error_lines[0], "Kestrelon settings " + kFile.string() +
+                                      " could not be read (Permission denied); moved it to " +
+                                      kFile.string() + ".unreadable-1700000000000" +
+                                      " and started from defaults");
+    EXPECT_FALSE(io->unreadable.contains(kFile));
+}
+
+// When the file cannot be moved aside either (a read-only folder, a link to a
+// FIFO), no save may write over it: the memory still works for this run.
+TEST_F(SettingsStoreTest, FileThatCannotBeMovedAsideIsNeverSavedOver) {
+    io->files[kFile] = "{oops";
+    io->move_error = "Read-only file system";
+    auto registry = make_registry();
+    auto store = open(*registry);
+    const std::string why = "Kestrelon settings " + kFile.string() +
+                            " could not be read (it is not valid JSON) and could not be moved "
+                            "aside: Read-only file system";
+    EXPECT_EQ(log.error_lines,
+              std::vector<std::string>{why + "; starting from defaults without saving over it"});
+    store->set("terminalVariant", "bash");
+    EXPECT_EQ(store->save(), Status(fail(why)));
+    EXPECT_EQ(store->get("terminalVariant"), Json("bash"));
+    registry.reset();
+    EXPECT_EQ(io->writes, 0);
+    EXPECT_EQ(io->files.at(kFile), "{oops");
+}
+
+// An edit made by hand while the app runs that breaks the file is caught by
+// the next save, which moves it aside before writing.
+TEST_F(SettingsStoreTest, FileBrokenWhileRunningIsMovedAsideAtTheNextSave) {
+    io->files[kFile] = R"({"a": 1})";
+    auto registry = make_registry();
+    auto store = open(*registry);
+    io->files[kFile] = R"({"a": 1, "b": })";
+    store->set("c", 3);
+    ASSERT_THAT(store->save(), IsOk());
+    EXPECT_EQ(file_content(), (Json{{"a", 1}, {"c", 3}})) << "what was last read is kept";
+    EXPECT_EQ(io->files.at(kFile.string() + ".unreadable-1700000000000"), R"({"a": 1, "b": })");
+    EXPECT_EQ(log.error_lines.size(), 1u);
 }
 
 TEST_F(SettingsStoreTest, OpenersShareOneInstance) {
@@ -145,6 +203,64 @@ TEST_F(SettingsStoreTest, SaveKeepsKeysTheBackendDoesNotKnow) {
     EXPECT_EQ(file_content(), (Json{{"aiSettings", {{"mode", "local"}}},
                                     {"localTelemetryAggregates", {{"n", 3}}},
                                     {"terminalVariant", "powershell"}}));
+}
+
+// The user edits the file, or kestrelon-cli saves into it, while the app
+// runs: a save changes only the keys this process changed, under the lock.
+TEST_F(SettingsStoreTest, SaveChangesOnlyItsOwnKeysAndKeepsTheFiles) {
+    io->files[kFile] = R"({"keep": 1, "edited": "old", "gone": true, "dropped": 0})";
+    auto registry = make_registry();
+    auto store = open(*registry);
+    io->files[kFile] = R"({"keep": 1, "edited": "by hand", "dropped": 0, "added": [1]})";
+    store->set("mine", "zsh");
+    EXPECT_TRUE(store->erase("dropped"));
+    ASSERT_THAT(store->save(), IsOk());
+    EXPECT_EQ(file_content(),
+              (Json{{"keep", 1}, {"edited", "by hand"}, {"added", {1}}, {"mine", "zsh"}}));
+    EXPECT_EQ(store->get("edited"), Json("by hand")) << "the memory follows the file it wrote";
+    EXPECT_EQ(store->get("added"), Json::array({1}));
+    EXPECT_FALSE(store->has("gone"));
+    EXPECT_EQ(io->writes_without_lock, 0);
+
+    io->files[kFile] = R"({"mine": "zsh", "later": 2})";
+    store->clear();
+    store->set("only", 1);
+    ASSERT_THAT(store->save(), IsOk());
+    EXPECT_EQ(file_content(), (Json{{"only", 1}})) << "clear empties the file";
+}
+
+// A change made while a save is between its read and its write is not lost:
+// it stays for the next save.
+TEST_F(SettingsStoreTest, ChangeDuringASaveWaitsForTheNextSave) {
+    auto registry = make_registry();
+    auto store = open(*registry);
+    store->set("first", 1);
+    io->on_read = [&] {
+        io->on_read = nullptr;
+        store->set("during", 2);
+        store->set("first", 3);
+    };
+    ASSERT_THAT(store->save(), IsOk());
+    EXPECT_EQ(file_content(), (Json{{"first", 1}}));
+    EXPECT_EQ(store->get("during"), Json(2));
+    EXPECT_EQ(store->get("first"), Json(3));
+    ASSERT_THAT(store->save_if_changed(), IsOk());
+    EXPECT_EQ(file_content(), (Json{{"first", 3}, {"during", 2}}));
+    const int writes = io->writes;
+    ASSERT_THAT(store->save_if_changed(), IsOk());
+    EXPECT_EQ(io->writes, writes) << "nothing left to save";
+}
+
+TEST_F(SettingsStoreTest, SaveFailsWithoutTheLock) {
+    auto registry = make_registry();
+    auto store = open(*registry);
+    io->lock_error = "Could not create /data: Permission denied";
+    store->set("a", 1);
+    EXPECT_EQ(store->save(), Status(fail(*io->lock_error)));
+    EXPECT_EQ(io->writes, 0);
+    io->lock_error.reset();
+    ASSERT_THAT(store->save_if_changed(), IsOk());
+    EXPECT_EQ(file_content(), (Json{{"a", 1}}));
 }
 
 TEST_F(SettingsStoreTest, SaveFailureKeepsTheValueInMemory) {

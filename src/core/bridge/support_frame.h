@@ -7,7 +7,7 @@
 //
 //     support_frame_origin(Json{{"supportBaseUrl", "https://Help.Example.com:443/x"}})
 //         // "https://help.example.com"
-//     support_frame_origin(Json("ftp://example.com"))  // nullopt
+//     support_frame_origin(Json("ftp://example.com"))  // "https://kestrelon.dev"
 
 #include "core/json.h"
 
@@ -20,8 +20,8 @@ namespace kestrelon {
 inline constexpr std::string_view kSupportSettingsKey = "supportSettings";
 inline constexpr std::string_view kSupportAddressField = "supportBaseUrl";
 
-// The web_origin() of the stored support address, or nullopt when the value
-// holds no plain http(s) address.
+// The web_origin() of the stored support address; the default site's, as the
+// page uses it, when the value is missing or holds no plain http(s) address.
 std::optional<std::string> support_frame_origin(const std::optional<Json>& support_settings);
 
 } // namespace kestrelon

@@ -73,7 +73,20 @@ describe("outside addresses", () => {
     return { store, data, saves: () => saves };
   }
 
-  it("writes the complete record back so that the shell sees the same support address", async () => {
+  // A string was spread into {"0":"h","1":"t",...} and saved over the user's setting.
+  it.each([
+    ["a string", "https://x.example"],
+    ["an array", ["https://x.example"]],
+    ["a number", 3],
+    ["null", null],
+  ])("leaves a record stored as %s as it is and uses the defaults", async (_, stored) => {
+    const wrong = memoryStore({ [OUTSIDE_ADDRESSES_KEY]: stored });
+    expect(await loadOutsideAddresses(wrong.store)).toEqual(DEFAULT_OUTSIDE_ADDRESSES);
+    expect(wrong.data[OUTSIDE_ADDRESSES_KEY]).toEqual(stored);
+    expect(wrong.saves()).toBe(0);
+  });
+
+  it("writes missing fields back with their defaults and keeps what the user wrote", async () => {
     const fresh = memoryStore({});
     expect(await loadOutsideAddresses(fresh.store)).toEqual(DEFAULT_OUTSIDE_ADDRESSES);
     expect(fresh.data[OUTSIDE_ADDRESSES_KEY]).toEqual(DEFAULT_OUTSIDE_ADDRESSES);
@@ -82,6 +95,14 @@ describe("outside addresses", () => {
     const complete = memoryStore({ [OUTSIDE_ADDRESSES_KEY]: { ...DEFAULT_OUTSIDE_ADDRESSES } });
     await loadOutsideAddresses(complete.store);
     expect(complete.saves()).toBe(0);
+
+    const partial = memoryStore({ [OUTSIDE_ADDRESSES_KEY]: { supportBaseUrl: 42, extra: "mine" } });
+    expect(await loadOutsideAddresses(partial.store)).toEqual(DEFAULT_OUTSIDE_ADDRESSES);
+    expect(partial.data[OUTSIDE_ADDRESSES_KEY]).toEqual({
+      ...DEFAULT_OUTSIDE_ADDRESSES,
+      supportBaseUrl: 42,
+      extra: "mine",
+    });
 
     const failing = memoryStore({}, true);
     expect(await loadOutsideAddresses(failing.store)).toEqual(DEFAULT_OUTSIDE_ADDRESSES);

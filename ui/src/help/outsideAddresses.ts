@@ -1,8 +1,9 @@
 // Every address outside the app that the help surfaces point at. They are
 // settings (settings-store key `supportSettings`); a missing or unusable value
 // takes its default. The desktop shell reads `supportBaseUrl` from the same
-// record to decide which origin the help frame may load, so the record is
-// written back whenever the store lacks any of it.
+// record, with the same default, to decide which origin the help frame may
+// load. Missing fields are written back with their defaults so that the user
+// finds them in the file; a value the user wrote is never written over.
 //
 //   const addresses = await loadOutsideAddresses(store);
 //   supportPageUrl(addresses.supportBaseUrl); // "https://kestrelon.dev/support/kestrelon?locale=en"
@@ -53,9 +54,15 @@ export function readOutsideAddresses(stored: unknown): OutsideAddresses {
 
 export type { AddressStore };
 
-// Reads the addresses; writes the complete record back when the stored one
-// differs, so that the shell sees the same support address as the page. A
-// store failure leaves the defaults (or what was read).
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+// Reads the addresses; when the stored record lacks some fields (or there is
+// none), writes the missing ones with their defaults. A stored value of
+// another type (a string, an array) is left as it is: spreading a string
+// saved {"0":"h","1":"t",...} over the user's setting. A store failure leaves
+// the defaults (or what was read).
 export async function loadOutsideAddresses(store: AddressStore | null): Promise<OutsideAddresses> {
   if (!store) return DEFAULT_OUTSIDE_ADDRESSES;
   let stored: unknown;
@@ -65,16 +72,16 @@ export async function loadOutsideAddresses(store: AddressStore | null): Promise<
     return DEFAULT_OUTSIDE_ADDRESSES;
   }
   const addresses = readOutsideAddresses(stored);
-  const complete =
-    stored &&
-    typeof stored === "object" &&
-    FIELDS.every((f) => (stored as Record<string, unknown>)[f] === addresses[f]);
-  if (!complete) {
+  if (stored !== undefined && !isRecord(stored)) return addresses;
+  const record = stored ?? {};
+  const missing = FIELDS.filter((field) => !(field in record));
+  if (missing.length > 0) {
     try {
-      await store.set(OUTSIDE_ADDRESSES_KEY, { ...(stored as object), ...addresses });
+      const filled = Object.fromEntries(missing.map((field) => [field, DEFAULT_OUTSIDE_ADDRESSES[field]]));
+      await store.set(OUTSIDE_ADDRESSES_KEY, { ...record, ...filled });
       await store.save();
     } catch {
-      // The page still works with these addresses; only the frame may be refused.
+      // The page still works with these addresses.
     }
   }
   return addresses;

@@ -103,6 +103,37 @@ describe("loadPersistedState", () => {
     expect(store.saves).toBe(0);
   });
 
+  // "false" counted as on; a string saved back over the record replaced the user's value.
+  it.each([
+    ["absent", undefined, true],
+    ["true", true, true],
+    ["false", false, false],
+    ["the text false", "false", false],
+    ["the text true", "true", false],
+    ["a number", 1, false],
+    ["null", null, false],
+  ])("reads a statistics switch stored as %s", async (_, telemetry, expected) => {
+    store.values.set("aiSettings", { deviceId: "kestrelon_x", model: DEFAULT_MODEL });
+    if (telemetry !== undefined) store.values.set("telemetryEnabled", telemetry);
+    const state = await loadPersistedState(deps);
+    expect(state.telemetryEnabled).toBe(expected);
+    expect(store.values.get("telemetryEnabled")).toEqual(telemetry);
+    expect(store.saves).toBe(0);
+  });
+
+  it.each([
+    ["a string", "https://x.example"],
+    ["an array", [1, 2]],
+    ["a number", 7],
+    ["null", null],
+  ])("keeps the defaults for an AI record stored as %s and leaves the record as it is", async (_, stored) => {
+    store.values.set("aiSettings", stored);
+    const state = await loadPersistedState(deps);
+    expect(state.aiSettings).toMatchObject({ enabled: false, model: DEFAULT_MODEL, deviceId: DEVICE_ID_OF_ZEROS });
+    expect(store.values.get("aiSettings")).toEqual(stored);
+    expect(store.saves).toBe(0);
+  });
+
   it("writes back a record whose model was unknown", async () => {
     store.values.set("aiSettings", { model: "gemini-0-retired", deviceId: "kestrelon_x" });
     await loadPersistedState(deps);

@@ -81,6 +81,18 @@ function readAppState(storage: WebStorage): Record<string, unknown> {
   }
 }
 
+// The statistics switch as stored: absent means on. A value of another type
+// ("false", 0) does not say the user agreed, so the switch stays off for this
+// run and the value stays in the file as it is.
+export function readTelemetrySwitch(stored: unknown): boolean {
+  if (stored === undefined) return true;
+  if (typeof stored === "boolean") return stored;
+  logger.error("Ignoring telemetryEnabled of the wrong type:", stored);
+  return false;
+}
+
+const isRecord = (value: unknown): boolean => typeof value === "object" && value !== null && !Array.isArray(value);
+
 async function moveApiKey(deps: PersistenceDeps, settings: AiSettings): Promise<boolean> {
   if (!settings.userApiKey || !deps.keepApiKey) return false;
   await deps.keepApiKey(settings.userApiKey);
@@ -98,15 +110,20 @@ async function loadFromStore(deps: PersistenceDeps, random: RandomWords, loaded:
   }
   const { settings, changed } = normaliseAiSettings(stored, random);
   loaded.ai = settings;
+  // A stored record of another type keeps the defaults for this run and is
+  // left in the file as it is, never replaced behind the user's back.
+  const wrongType = stored !== undefined && !isRecord(stored);
+  if (wrongType) logger.error("Ignoring aiSettings of the wrong type:", stored);
   const keyMoved = await moveApiKey(deps, settings);
-  if (mustWrite || changed || keyMoved) await setAndSave(store, "aiSettings", storableAiSettings(settings));
+  if (!wrongType && (mustWrite || changed || keyMoved))
+    await setAndSave(store, "aiSettings", storableAiSettings(settings));
   try {
     deps.storage.removeItem(LEGACY_AI_KEY);
   } catch {
     // A storage that cannot remove the key leaves a stale copy, read only when the store is empty.
   }
   const telemetry = await store.get<unknown>("telemetryEnabled");
-  return { aiSettings: settings, telemetryEnabled: telemetry !== false };
+  return { aiSettings: settings, telemetryEnabled: readTelemetrySwitch(telemetry) };
 }
 
 function loadFromWebStorage(deps: PersistenceDeps, random: RandomWords, loaded: { ai?: AiSettings }) {
@@ -122,7 +139,7 @@ function loadFromWebStorage(deps: PersistenceDeps, random: RandomWords, loaded: 
   } catch (error) {
     logger.error("Failed to persist fallback AI settings:", error);
   }
-  return { aiSettings: settings, telemetryEnabled: readAppState(deps.storage).telemetryEnabled !== false };
+  return { aiSettings: settings, telemetryEnabled: readTelemetrySwitch(readAppState(deps.storage).telemetryEnabled) };
 }
 
 // Loads the AI settings and the statistics switch; never fails: a store that

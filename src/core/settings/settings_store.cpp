@@ -27,11 +27,17 @@ std::optional<std::string> unusable_because(const std::string& bytes, Json& pars
 void SettingsStore::Changes::apply_to(Json& object) const {
     if (cleared)
         object = Json::object();
-    for (const auto& [key, change] : keys) {
-        if (change.value)
-            object[key] = *change.value;
+    // In the order they were made, so new keys land in the file in the order
+    // the memory has them.
+    std::vector<const std::pair<const std::string, PendingChange>*> in_order;
+    for (const auto& entry : keys)
+        in_order.push_back(&entry);
+    std::ranges::sort(in_order, {}, [](const auto* entry) { return entry->second.generation; });
+    for (const auto* entry : in_order) {
+        if (entry->second.value)
+            object[entry->first] = *entry->second.value;
         else
-            object.erase(key);
+            object.erase(entry->first);
     }
 }
 

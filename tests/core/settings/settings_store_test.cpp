@@ -214,9 +214,14 @@ TEST_F(SettingsStoreTest, SaveChangesOnlyItsOwnKeysAndKeepsTheFiles) {
     io->files[kFile] = R"({"keep": 1, "edited": "by hand", "dropped": 0, "added": [1]})";
     store->set("mine", "zsh");
     EXPECT_TRUE(store->erase("dropped"));
+    store->set("after", 0);
     ASSERT_THAT(store->save(), IsOk());
-    EXPECT_EQ(file_content(),
-              (Json{{"keep", 1}, {"edited", "by hand"}, {"added", {1}}, {"mine", "zsh"}}));
+    EXPECT_EQ(file_content(), (Json{{"keep", 1},
+                                    {"edited", "by hand"},
+                                    {"added", Json::array({1})},
+                                    {"mine", "zsh"},
+                                    {"after", 0}}))
+        << "new keys in the order they were set";
     EXPECT_EQ(store->get("edited"), Json("by hand")) << "the memory follows the file it wrote";
     EXPECT_EQ(store->get("added"), Json::array({1}));
     EXPECT_FALSE(store->has("gone"));

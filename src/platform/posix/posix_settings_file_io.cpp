@@ -90,11 +90,11 @@ std::filesystem::path lock_path_for(const std::filesystem::path& path) {
 
 class PosixSettingsFileLock final : public SettingsFileLock {
 public:
-    explicit PosixSettingsFileLock(FileDescriptor fd) : fd_(std::move(fd)) {}
+    explicit PosixSettingsFileLock(UniqueFd fd) : fd_(std::move(fd)) {}
 
 private:
     // Closing the descriptor releases the flock.
-    FileDescriptor fd_;
+    UniqueFd fd_;
 };
 
 // The temporary files of a save beside `target` that a killed process left.
@@ -205,9 +205,9 @@ PosixSettingsFileIo::lock(const std::filesystem::path& path) {
         return fail(describe("Could not create", path.parent_path(), error.message()));
     const std::filesystem::path lock_path = lock_path_for(path);
     // O_NONBLOCK: a FIFO put in the lock's place must not hang the open.
-    FileDescriptor fd(
+    UniqueFd fd(
         ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
-    if (!fd.valid())
+    if (!fd)
         return fail(describe("Could not open the lock", lock_path, system_error(errno)));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))

@@ -1,6 +1,7 @@
 #include "app/backend/backend.h"
 
-#include "app/backend/desktop_session.h"
+#include "app/backend/session_backends.h"
+
 #include "core/dictation/sidecar_check.h"
 #include "core/settings/settings_location.h"
 #include "core/settings/terminal_variant_setting.h"
@@ -81,9 +82,11 @@ Result<std::unique_ptr<Backend>> Backend::create(LogSink& log, BackendOptions op
     services.open_settings = [registry] {
         return registry->open(kSettingsFileName);
     };
-    services.window_source = session_window_source();
-    backend->input_sinks_ = session_input_sinks(backend->settings_);
-    services.input_sinks = backend->input_sinks_;
+    backend->session_ = std::make_unique<SessionBackends>(open_session_backends(
+        options.session_facts ? std::move(*options.session_facts) : probe_session_facts(),
+        backend->settings_));
+    services.window_source = backend->session_->window_source;
+    services.input_sinks = backend->session_->input_sinks;
     services.adapters = make_system_adapter_context();
     services.log = &log;
     backend->dictation_ = make_dictation_service(*backend, log, std::move(options));

@@ -2,7 +2,8 @@
 
 // The backend both executables share: the shared engine object, the settings
 // stores, and the seventeen commands wired to the real platform services
-// (X11 input and foreground window, the POSIX file system and processes).
+// (keys, mouse and the foreground window through the path the session
+// offers, the POSIX file system and processes).
 // Creating it is the settings part of the start-up step: the settings store
 // is opened and the stored terminal variant restored into the engine.
 //
@@ -29,9 +30,11 @@
 #include "core/result.h"
 #include "core/settings/settings_registry.h"
 #include "core/settings/settings_store.h"
+#include "core/system/session_facts.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,7 +46,12 @@ struct BackendOptions {
     // Check whether dictation can run as the backend is created (the app),
     // or only when a command asks (a one-shot command-line run).
     bool check_dictation_at_start = true;
+    // The session to choose the output path and window source for; nullopt:
+    // this process's (its environment and its Wayland compositor).
+    std::optional<SessionFacts> session_facts;
 };
+
+struct SessionBackends;
 
 // The speech sidecar's path: kestrelon-stt beside the running executable.
 Result<std::string> speech_sidecar_path();
@@ -65,16 +73,16 @@ public:
     // The open kestrelon-settings.json.
     const std::shared_ptr<SettingsStore>& settings() const { return settings_; }
 
-    // The session's input sinks (desktop_session.h), shared by the commands
-    // and the engine thread so that a desktop's input session is opened once.
-    const InputSinkFactory& input_sinks() const { return input_sinks_; }
-
     CommandOutcome dispatch(std::string_view name, const Json& arguments);
 
     // The speech engine the settings choose, as the sidecar is told.
     Result<SpeechOptions> speech_options();
     // Whether dictation can run, and why not (waits for the check at start).
     DictationCapability dictation_capability();
+
+    // The output path and window source chosen for the session, with what
+    // they were chosen from; the engine thread takes its sinks from here.
+    const SessionBackends& session() const { return *session_; }
 
 private:
     Backend() = default;
@@ -83,7 +91,7 @@ private:
     std::unique_ptr<SettingsRegistry> registry_;
     std::shared_ptr<SettingsStore> settings_;
     std::shared_ptr<DictationService> dictation_;
-    InputSinkFactory input_sinks_;
+    std::unique_ptr<SessionBackends> session_;
     std::unique_ptr<CommandDispatcher> dispatcher_;
 };
 

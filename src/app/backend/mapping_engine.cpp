@@ -1,6 +1,5 @@
 #include "app/backend/mapping_engine.h"
 
-#include "app/backend/desktop_session.h"
 #include "core/engine/engine_tick.h"
 #include "platform/sdl/sdl_controller_library.h"
 #include "platform/sdl/sdl_virtual_pad.h"
@@ -82,14 +81,17 @@ void MappingEngine::run(std::unique_ptr<ControllerLibrary> library,
     pthread_setname_np(pthread_self(), name.c_str());
     // The tick owns the keyboard holder, so the synthesiser lives and dies
     // on this thread, before the library it may still be reading.
-    // Its own connection to the desktop, used only by this thread and only
-    // for bindings with Alt around a character (terminal_alt_rule.h).
-    std::unique_ptr<WindowContextSource> windows = session_window_source();
+    // Its own window source, used only by this thread and only for
+    // bindings with Alt around a character (terminal_alt_rule.h).
+    std::unique_ptr<WindowContextSource> windows =
+        options.terminal_windows ? options.terminal_windows() : nullptr;
     EngineTick engine(*library, *shared, std::move(options.sink_factory), *log);
-    engine.set_foreground_executable([&windows]() -> std::optional<std::string> {
-        std::optional<ForegroundWindow> window = windows->foreground_window();
-        return window ? window->executable_name : std::nullopt;
-    });
+    if (windows) {
+        engine.set_foreground_executable([&windows]() -> std::optional<std::string> {
+            std::optional<ForegroundWindow> window = windows->foreground_window();
+            return window ? window->executable_name : std::nullopt;
+        });
+    }
     // Declared after the tick, so the pad is unplugged before anything the
     // tick reads goes away.
     AutomationPad pad(std::move(options.pad_factory));

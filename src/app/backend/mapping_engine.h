@@ -24,6 +24,7 @@
 #include "core/input/input_sink.h"
 #include "core/log_sink.h"
 #include "core/result.h"
+#include "core/window/window_source_factory.h"
 
 #include <atomic>
 #include <functional>
@@ -48,6 +49,9 @@ struct MappingEngineOptions {
     std::shared_ptr<PadMailbox> pad_mailbox;
     // Empty: SDL's virtual joystick.
     VirtualPadFactory pad_factory;
+    // Names the foreground window for the terminal Alt rule, opened on the
+    // engine thread (empty: the rule never applies; it is an X11 matter).
+    WindowSourceFactory terminal_windows;
 };
 
 // The running engine thread. It ends only when the handle is destroyed: the

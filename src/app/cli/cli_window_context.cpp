@@ -1,9 +1,10 @@
 #include "app/cli/cli_verbs.h"
 
+#include "app/backend/session_backends.h"
+
 #include "core/json.h"
 #include "core/json_text.h"
 #include "core/window/window_rules.h"
-#include "platform/x11/x11_window_source.h"
 
 #include <cstdio>
 #include <optional>
@@ -12,7 +13,8 @@
 namespace kestrelon::cli {
 
 // kestrelon-cli window-context [--exe NAME] [--title TITLE]: the rules applied
-// to the given window, or the real foreground window without options.
+// to the given window, or the real foreground window without options (asked
+// of the source the session offers).
 int run_window_context(Arguments arguments) {
     std::optional<std::string> executable;
     std::optional<std::string> title;
@@ -29,7 +31,7 @@ int run_window_context(Arguments arguments) {
     if (executable || title) {
         window = ForegroundWindow{title.value_or(""), executable};
     } else {
-        window = X11WindowSource().foreground_window();
+        window = open_session_backends(probe_session_facts()).window_source->foreground_window();
     }
     const std::string line = json_text(to_json(window_context_of(window)));
     std::printf("%s\n", line.c_str());

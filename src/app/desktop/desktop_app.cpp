@@ -1,8 +1,8 @@
 #include "app/desktop/desktop_app.h"
 
 #include "app/backend/backend.h"
-#include "app/backend/desktop_session.h"
 #include "app/backend/mapping_engine.h"
+#include "app/backend/session_backends.h"
 #include "app/desktop/app_control.h"
 #include "app/desktop/desktop_bridge_services.h"
 #include "app/desktop/embedded_files.h"
@@ -53,6 +53,23 @@ std::vector<std::uint8_t> inflate_icon() {
     if (icon.empty())
         return {};
     return inflate_embedded(icon.front()).value_or(std::vector<std::uint8_t>{});
+}
+
+// Why keys cannot reach the focused window (null when they can), for the
+// dashboard's one line.
+Json with_keys_route(Json facts, const SessionBackends& session) {
+    facts["keys_unavailable"] = session.output.backend ? Json(nullptr) : Json(session.output.text);
+    return facts;
+}
+
+void log_session_backends(const SessionBackends& session, LogSink& log) {
+    if (session.output.backend)
+        log.info(keys_route_line(session.output));
+    else
+        log.error(keys_route_line(session.output));
+    log.info(window_source_line(session.windows));
+    if (auto problem = input_problem_at_start(session))
+        log.error("⌨️ Kestrelon cannot send keys: " + *problem);
 }
 
 // The running executable, for the autostart entry's Exec line.
@@ -208,16 +225,15 @@ int run_desktop_app(int argc, char** argv) {
         log.error("Failed to run Kestrelon: " + backend.error());
         return 1;
     }
-    if (auto problem = session_input_problem((*backend)->input_sinks()))
-        log.error("⌨️ Kestrelon cannot send keys: " + *problem);
-    if (auto problem = session_window_problem())
-        log.error("🪟 " + *problem);
     // Then the controller library and the engine thread.
     bool automation = automation_requested();
     auto pad_mailbox = automation ? std::make_shared<PadMailbox>() : nullptr;
+    const SessionBackends& session = (*backend)->session();
+    log_session_backends(session, log);
     MappingEngineOptions engine_options;
     engine_options.pad_mailbox = pad_mailbox;
-    engine_options.sink_factory = (*backend)->input_sinks();
+    engine_options.sink_factory = session.input_sinks;
+    engine_options.terminal_windows = session.terminal_windows;
     auto engine = start_mapping_engine((*backend)->engine(), log_sink, engine_options);
     if (!engine) {
         log.error("Failed to run Kestrelon: " + engine.error());
@@ -235,7 +251,8 @@ int run_desktop_app(int argc, char** argv) {
 
     PosixConfigFiles autostart_files;
     AutostartEntry autostart(autostart_files, g_get_user_config_dir(), running_executable());
-    ScriptBridge bridge(main_window.web_view(), page->trusted_origins, page_facts(),
+    ScriptBridge bridge(main_window.web_view(), page->trusted_origins,
+                        with_keys_route(page_facts(), session),
                         desktop_bridge_services(**backend, main_window, autostart), page_events);
 
     auto tray = TrayIcon::create(std::string(host::kIdentifier), std::string(host::kProductName),

@@ -48,6 +48,13 @@ std::optional<WaylandGlobals::Global> WaylandGlobals::offered(std::string_view i
     return *found;
 }
 
+std::vector<std::string> WaylandGlobals::interfaces() const {
+    std::vector<std::string> names;
+    for (const Global& global : globals_)
+        names.push_back(global.interface);
+    return names;
+}
+
 void* WaylandGlobals::bind(const Global& global, const wl_interface* interface,
                            std::uint32_t version) {
     return wl_registry_bind(registry_, global.name, interface, std::min(global.version, version));

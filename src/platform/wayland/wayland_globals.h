@@ -40,6 +40,8 @@ public:
 
     // The global of that interface, if the compositor offered it.
     std::optional<Global> offered(std::string_view interface) const;
+    // Every interface the compositor offered, in the order it told them.
+    std::vector<std::string> interfaces() const;
     // Binds an offered global at the lower of its version and `version`.
     void* bind(const Global& global, const wl_interface* interface, std::uint32_t version);
 

@@ -1,5 +1,5 @@
 import { render } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { NO_CONTROLLER, type ControllerState } from "@/lib/records";
 import { Dashboard } from "./Dashboard";
 import { REGION_INPUTS } from "./lighting";
@@ -71,5 +71,31 @@ describe("dashboard DOM hooks", () => {
     expect(root.querySelector('[data-chip="dictation-lock"]')!.textContent).toBe("Dictation locked");
     expect(root.querySelector('[data-label="R2"]')!.textContent).toContain("Dictation locked");
     expect(root.querySelector('[data-label="R2"]')!.textContent).toContain("TOGGLE");
+  });
+});
+
+describe("dashboard keys line", () => {
+  afterEach(() => {
+    delete (window as { __KESTRELON__?: unknown }).__KESTRELON__;
+  });
+
+  function withKeysUnavailable(reason: string | null) {
+    Object.defineProperty(window, "__KESTRELON__", {
+      configurable: true,
+      value: { os: { platform: "linux", keys_unavailable: reason }, listeners: new Map(), emit() {} },
+    });
+  }
+
+  it("says in one line why keys cannot reach the focused window", () => {
+    const reason =
+      "Keys cannot reach the focused window in the Wayland session wayland-1: DISPLAY is not set for XTest";
+    withKeysUnavailable(reason);
+    const line = renderDashboard(NO_CONTROLLER).querySelector('[data-testid="keys-unavailable"]');
+    expect(line?.textContent).toBe(reason);
+  });
+
+  it("shows no line while keys have a path", () => {
+    withKeysUnavailable(null);
+    expect(renderDashboard(NO_CONTROLLER).querySelector('[data-testid="keys-unavailable"]')).toBeNull();
   });
 });

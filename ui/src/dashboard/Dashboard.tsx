@@ -1,4 +1,5 @@
 import { memo, useMemo, type ReactNode } from "react";
+import { keysUnavailable } from "@/lib/bridge";
 import type { AdapterMode, ControllerState, ProfileId, TerminalVariant } from "@/lib/records";
 import { accentColours, type AccentColours } from "./accent";
 import { ControllerArt } from "./ControllerArt";
@@ -123,6 +124,17 @@ const Header = memo(function Header(props: HeaderProps) {
   );
 });
 
+// Fixed for the run: the output path is chosen once as the app starts.
+function KeysUnavailableLine() {
+  const reason = keysUnavailable();
+  if (!reason) return null;
+  return (
+    <p data-testid="keys-unavailable" className="shrink-0 truncate text-xs text-amber-300" title={reason}>
+      {reason}
+    </p>
+  );
+}
+
 const HoldBar = memo(function HoldBar({ progress, accent }: { progress: number; accent: string }) {
   return (
     <div
@@ -201,6 +213,7 @@ function DashboardView(props: DashboardProps) {
         lastActionAvailable={controller.last_action_available}
         colours={colours}
       />
+      <KeysUnavailableLine />
       <div className="kd-stage-area flex min-h-0 flex-1 items-center justify-center">
         <Stage
           entries={entries}

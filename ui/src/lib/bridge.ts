@@ -20,6 +20,8 @@ export interface OsFacts {
   exe_extension: string;
   // Whether the web view composites its layers (absent outside the desktop shell).
   compositing?: boolean;
+  // Why keys cannot reach the focused window in this session; null when they can.
+  keys_unavailable?: string | null;
 }
 
 type EventHandler = (payload: unknown) => void;
@@ -121,6 +123,7 @@ export const version = (): string => osFacts().version;
 export const locale = (): Promise<string | null> => Promise.resolve(osFacts().locale);
 export const exeExtension = (): string => osFacts().exe_extension;
 export const blurIsCostly = (): boolean => osFacts().compositing === false;
+export const keysUnavailable = (): string | null => osFacts().keys_unavailable ?? null;
 
 // The settings store: one in-memory instance per file, shared with the backend.
 export class Store {

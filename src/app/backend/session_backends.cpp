@@ -1,0 +1,106 @@
+#include "app/backend/session_backends.h"
+
+#include "platform/wayland/sway_window_source.h"
+#include "platform/wayland/wayland_globals.h"
+#include "platform/wayland/wlroots_input_sink.h"
+#include "platform/x11/x11_input_sink.h"
+#include "platform/x11/x11_window_source.h"
+
+#include <cstdlib>
+
+namespace kestrelon {
+namespace {
+
+std::optional<std::string> process_environment(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+// The empty-window record's source: a session nobody can answer for.
+class NoWindowSource final : public WindowContextSource {
+public:
+    std::optional<ForegroundWindow> foreground_window() override { return std::nullopt; }
+};
+
+InputSinkFactory unavailable_sinks(std::string reason) {
+    return [reason]() -> Result<std::unique_ptr<InputSink>> {
+        return fail(reason);
+    };
+}
+
+InputSinkFactory input_sinks_for(const OutputChoice& choice, const SessionFacts& facts,
+                                 std::shared_ptr<SettingsStore> settings) {
+    if (!choice.backend)
+        return unavailable_sinks(choice.text);
+    switch (*choice.backend) {
+    case OutputBackend::Wlroots:
+        return wlroots_input_sink_factory(*facts.wayland_display);
+    case OutputBackend::Kde:
+        return kwin_input_sink_factory();
+    case OutputBackend::Gnome:
+        return gnome_input_sinks(std::move(settings));
+    case OutputBackend::X11:
+        return x11_input_sink_factory();
+    }
+    return unavailable_sinks(choice.text);
+}
+
+// A source that cannot be opened answers nothing, and says why once.
+std::shared_ptr<WindowContextSource> window_source_for(WindowSourceChoice& choice,
+                                                       const SessionFacts& facts) {
+    switch (choice.source) {
+    case WindowSource::SwayIpc: {
+        auto sway = SwayWindowSource::open(*facts.sway_socket);
+        if (sway)
+            return std::move(*sway);
+        choice.name += ", which failed: " + sway.error();
+        break;
+    }
+    case WindowSource::Ewmh:
+        return std::make_shared<X11WindowSource>();
+    case WindowSource::None:
+        break;
+    }
+    return std::make_shared<NoWindowSource>();
+}
+
+} // namespace
+
+SessionFacts probe_session_facts() {
+    SessionFacts facts = session_facts_from(process_environment);
+    if (facts.session() != SessionKind::Wayland)
+        return facts;
+    if (auto connection = WaylandGlobals::connect())
+        facts.wayland_globals = (*connection)->interfaces();
+    else
+        facts.wayland_error = connection.error();
+    return facts;
+}
+
+SessionBackends open_session_backends(SessionFacts facts, std::shared_ptr<SettingsStore> settings) {
+    SessionBackends session;
+    session.output = choose_output_backend(facts);
+    session.windows = choose_window_source(facts);
+    session.input_sinks = input_sinks_for(session.output, facts, std::move(settings));
+    session.window_source = window_source_for(session.windows, facts);
+    if (session.output.backend == OutputBackend::X11) {
+        session.terminal_windows = [] {
+            return std::make_unique<X11WindowSource>();
+        };
+    }
+    session.facts = std::move(facts);
+    return session;
+}
+
+std::optional<std::string> input_problem_at_start(const SessionBackends& session) {
+    if (session.output.backend != OutputBackend::Kde)
+        return std::nullopt;
+    auto sink = session.input_sinks();
+    if (!sink)
+        return sink.error();
+    return std::nullopt;
+}
+
+} // namespace kestrelon

@@ -1,5 +1,10 @@
 #include "app/backend/session_backends.h"
 
+#include "app/backend/desktop_session.h"
+#include "platform/gnome/gnome_shell_window_source.h"
+#include "platform/kde/kwin_fake_input_sink.h"
+#include "platform/kde/plasma_window_source.h"
+#include "platform/wayland/foreign_toplevel_window_source.h"
 #include "platform/wayland/sway_window_source.h"
 #include "platform/wayland/wayland_globals.h"
 #include "platform/wayland/wlroots_input_sink.h"
@@ -56,6 +61,17 @@ std::shared_ptr<WindowContextSource> window_source_for(WindowSourceChoice& choic
         if (sway)
             return std::move(*sway);
         choice.name += ", which failed: " + sway.error();
+        break;
+    }
+    case WindowSource::PlasmaWindows:
+        return std::make_shared<PlasmaWindowSource>();
+    case WindowSource::GnomeShell:
+        return std::make_shared<GnomeShellWindowSource>();
+    case WindowSource::ForeignToplevel: {
+        auto toplevels = ForeignToplevelWindowSource::open(*facts.wayland_display);
+        if (toplevels)
+            return std::move(*toplevels);
+        choice.name += ", which failed: " + toplevels.error();
         break;
     }
     case WindowSource::Ewmh:

@@ -9,6 +9,18 @@ bool has_sway_socket(const SessionFacts& facts) {
     return facts.sway_socket.has_value();
 }
 
+bool is_kde(const SessionFacts& facts) {
+    return facts.desktop_is("KDE");
+}
+
+bool is_gnome(const SessionFacts& facts) {
+    return facts.desktop_is("GNOME");
+}
+
+bool offers_foreign_toplevel(const SessionFacts& facts) {
+    return facts.offers("zwlr_foreign_toplevel_manager_v1");
+}
+
 bool has_x_display(const SessionFacts& facts) {
     return facts.x11_display.has_value();
 }
@@ -17,6 +29,12 @@ bool has_x_display(const SessionFacts& facts) {
 constexpr std::array kWindowSources{
     WindowSourceRow{WindowSource::SwayIpc, SessionKind::Wayland, has_sway_socket,
                     "sway's IPC socket (SWAYSOCK)"},
+    WindowSourceRow{WindowSource::PlasmaWindows, SessionKind::Wayland, is_kde,
+                    "KWin's window list (org_kde_plasma_window_management)"},
+    WindowSourceRow{WindowSource::GnomeShell, SessionKind::Wayland, is_gnome,
+                    "the GNOME Shell extension's focused window"},
+    WindowSourceRow{WindowSource::ForeignToplevel, SessionKind::Wayland, offers_foreign_toplevel,
+                    "the compositor's zwlr_foreign_toplevel_manager_v1 (no process ids)"},
     WindowSourceRow{WindowSource::Ewmh, SessionKind::X11, has_x_display,
                     "the X window manager (_NET_ACTIVE_WINDOW)"},
 };

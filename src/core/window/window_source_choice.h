@@ -20,9 +20,12 @@
 namespace kestrelon {
 
 enum class WindowSource : std::uint8_t {
-    SwayIpc, // the focused node of sway's tree, window events pushed
-    Ewmh,    // _NET_ACTIVE_WINDOW on the X display
-    None,    // the empty-window record
+    SwayIpc,         // the focused node of sway's tree, window events pushed
+    PlasmaWindows,   // KWin's org_kde_plasma_window_management
+    GnomeShell,      // the GNOME Shell extension's focused window
+    ForeignToplevel, // zwlr_foreign_toplevel_manager_v1: app id and title, no pid
+    Ewmh,            // _NET_ACTIVE_WINDOW on the X display
+    None,            // the empty-window record
 };
 
 struct WindowSourceRow {

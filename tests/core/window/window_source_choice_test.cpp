@@ -28,6 +28,27 @@ TEST(WindowSourceChoice, NeverAsksTheXServerAboutAWaylandSession) {
         {"no session", session(std::nullopt, std::nullopt), WindowSource::None},
         {"sway names its own windows", session("wayland-1", ":1", "/run/sway-ipc.sock"),
          WindowSource::SwayIpc},
+        {"another wlroots compositor names the focus through foreign toplevels",
+         [] {
+             SessionFacts facts = session("wayland-1", std::nullopt);
+             facts.wayland_globals = {{"wl_seat", "zwlr_foreign_toplevel_manager_v1"}};
+             return facts;
+         }(),
+         WindowSource::ForeignToplevel},
+        {"KDE Plasma on Wayland: KWin's window list",
+         [] {
+             SessionFacts facts = session("wayland-0", ":0");
+             facts.current_desktop = "KDE";
+             return facts;
+         }(),
+         WindowSource::PlasmaWindows},
+        {"GNOME on X11 keeps EWMH",
+         [] {
+             SessionFacts facts = session(std::nullopt, ":0");
+             facts.current_desktop = "GNOME";
+             return facts;
+         }(),
+         WindowSource::Ewmh},
         {"a SWAYSOCK left in an X11 session's environment is ignored",
          session(std::nullopt, ":0", "/run/sway-ipc.sock"), WindowSource::Ewmh},
     };

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Keys, text, the mouse and the window context through the real app in a
+headless sway: build/kestrelon runs with WAYLAND_DISPLAY and no DISPLAY,
+the automation pad presses buttons, and foot terminals running a byte
+logger record exactly what a terminal program reads.
+
+    python3 tests/wayland/sway_check.py
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+from harness import KestrelonApp  # noqa: E402
+from sway_session import SwaySession, wait_for  # noqa: E402
+
+failures = []
+
+
+def check(desc, condition, detail=""):
+    print(("ok   " if condition else "FAIL ") + desc + ("" if condition else f": {detail!r}"))
+    if not condition:
+        failures.append(desc)
+
+
+def bytes_after(sway, path, before, action, want, timeout=5):
+    """Runs `action` and waits until the log grew by `want` (or by something else)."""
+    start = len(sway.read(path))
+    action()
+    try:
+        wait_for("bytes in the terminal", lambda: len(sway.read(path)) >= start + len(want), timeout=timeout)
+    except TimeoutError:
+        pass
+    time.sleep(0.2)  # anything extra would show now
+    return sway.read(path)[start:]
+
+
+def without_display(app):
+    app.env.pop("DISPLAY", None)
+
+
+def fake_tools(folder):
+    """`claude` and `codex` that answer --version like the real ones, so that
+    their adapters install and the optimized bindings apply."""
+    for name, version in (("claude", "2.1.347 (Claude Code)"), ("codex", "codex-cli 0.145.0")):
+        script = os.path.join(folder, name)
+        with open(script, "w") as f:
+            f.write(f"#!/bin/sh\necho '{version}'\n")
+        os.chmod(script, 0o755)
+    return folder
+
+
+def check_keys(sway, app, log):
+    sway.focus("logtty-a")
+    check("the route line names the wlroots virtual keyboard",
+          "⌨ Keys go to the focused window through: the wlroots virtual keyboard" in app.output(),
+          app.output()[-1500:])
+    app.app("invoke", "set_active_profile", '{"profileId":"claude"}')
+    app.pad_connect()
+    wait_for("the pad", lambda: app.controller_state()["connected"])
+    got = bytes_after(sway, log, 0, lambda: app.pad_press("south"), b"\r")
+    check("south types \\r in the focused foot", got == b"\r", got)
+    # Interrupt fires once west is held for 350 ms.
+    got = bytes_after(sway, log, 0, lambda: app.pad_press("west", hold=0.6), b"\x03")
+    check("Ctrl+C (west held, interrupt) arrives as 0x03", got == b"\x03", got)
+    got = bytes_after(sway, log, 0, lambda: app.app(
+        "invoke", "synthesize_key", '{"key":"n","modifiers":["alt","shift"]}'), b"\x1bN")
+    check("Alt+Shift+N arrives as ESC N", got == b"\x1bN", got)
+
+
+def check_optimized_keys(sway, app, log):
+    """The optimized bindings: Alt+Shift+N (claude) and F13 (codex) from the pad."""
+    for profile, want, desc in (("claude", b"\x1bN", "Alt+Shift+N from the pad (claude newline)"),
+                                ("codex", b"\x1b[1;2P", "F13 from the pad (codex newline)")):
+        app.app("invoke", "set_active_profile", f'{{"profileId":"{profile}"}}')
+        installed = app.app("invoke", "install_tool_adapter", f'{{"profileId":"{profile}"}}', check=False)
+        state = app.app("invoke", "get_engine_state")
+        if state.get("activeAdapterMode") != "optimized":
+            print(f"SKIPPED {desc}: the {profile} adapter could not be installed here ({installed.stdout.strip()})")
+            continue
+
+        def newline():
+            app.pad_set(left_trigger=1)
+            time.sleep(0.05)
+            app.pad_press("south")
+            app.pad_set(left_trigger=0)
+        got = bytes_after(sway, log, 0, newline, want)
+        check(desc, got == want, got)
+
+
+def check_text(sway, app, log):
+    text = "héllo → 世界"
+    got = bytes_after(sway, log, 0, lambda: app.app(
+        "invoke", "type_text", '{"text":"' + text + '"}'), text.encode())
+    check("type_text arrives byte for byte", got == text.encode(), got)
+    again = bytes_after(sway, log, 0, lambda: app.app(
+        "invoke", "type_text", '{"text":"' + text + '"}'), text.encode())
+    check("the same text again (no new keymap) arrives byte for byte", again == text.encode(), again)
+
+
+def context(app):
+    return app.app("invoke", "get_window_context")
+
+
+def check_window_context(sway, app):
+    for app_id, name, title in (("logtty-a", "Terminal", "logger A"), ("logtty-b", "Terminal", "logger B")):
+        sway.focus(app_id)
+        got = wait_for(f"the context of {app_id}", lambda: (c := context(app))["window_title"] == title and c,
+                       timeout=5)
+        check(f"get_window_context names {app_id} (through its pid)",
+              got and got["app_name"] == name and got["app_id"] == "terminal", got)
+    sway.focus("wev")
+    got = wait_for("the context of wev", lambda: (c := context(app))["app_name"] == "wev" and c, timeout=5)
+    check("get_window_context follows the focus to wev", bool(got), context(app))
+
+
+def check_foreign_toplevel(sway, app):
+    """Without SWAYSOCK the focus comes from zwlr_foreign_toplevel_manager_v1,
+    as on other wlroots compositors: kestrelon-cli window-context asks it."""
+    env = dict(app.env)
+    env.pop("SWAYSOCK")
+    for app_id, title in (("logtty-b", "logger B"), ("logtty-a", "logger A")):
+        sway.focus(app_id)
+        result = subprocess.run([app.cli_binary, "window-context"], env=env, capture_output=True, text=True,
+                                timeout=30)
+        got = json.loads(result.stdout) if result.returncode == 0 else result
+        # No desktop entry is named logtty-*: the app id itself is the name.
+        check(f"foreign toplevels name {app_id} by its app id and title",
+              isinstance(got, dict) and got["window_title"] == title and got["app_name"] == app_id, got)
+
+
+def check_mouse(sway, app, wev_log):
+    # Into the top left corner (wev's window, the first one opened), then a known step.
+    app.app("invoke", "synthesize_mouse_move", '{"dx":-4000,"dy":-4000}')
+    time.sleep(0.2)
+    before = len(sway.read(wev_log))
+    app.app("invoke", "synthesize_mouse_move", '{"dx":40,"dy":30}')
+    got = wait_for("wev to see the pointer", lambda: b"motion" in sway.read(wev_log)[before:], timeout=5)
+    tail = sway.read(wev_log)[before:].decode(errors="replace")
+    # wev: "motion: time: T; x, y: 40.000000, 30.000000" (surface coordinates)
+    check("a mouse move moves the pointer over wev by its step",
+          got and re.search(r"x, y: 40\.0+, 30\.0+", tail), tail[-600:])
+
+
+def main():
+    with SwaySession() as sway:
+        wev_log = os.path.join(sway.work, "wev.log")
+        sway.spawn(["stdbuf", "-oL", "wev", "-f", "wl_pointer:motion"], "wev", log=wev_log)
+        log_a = sway.terminal("logtty-a", "a.log", title="logger A")
+        sway.terminal("logtty-b", "b.log", title="logger B")
+        tools = fake_tools(tempfile.mkdtemp(prefix="kestrelon-fake-tools-", dir=sway.work))
+        env = {**sway.app_env(), "PATH": tools + os.pathsep + os.environ["PATH"]}
+        with KestrelonApp(extra_env=env, before_start=without_display) as app:
+            wait_for("the app's window", lambda: sway.window("dev.kestrelon.app"), timeout=30)
+            for step in (check_keys, check_optimized_keys, check_text):
+                step(sway, app, log_a)
+            check_window_context(sway, app)
+            check_foreign_toplevel(sway, app)
+            check_mouse(sway, app, wev_log)
+            if failures:
+                print(app.output()[-3000:])
+    if failures:
+        print(f"{len(failures)} sway check(s) failed")
+        return 1
+    print("all sway checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,7 +1,5 @@
 #include "platform/x11/x11_window_source.h"
 
-#include "platform/posix/process_executable.h"
-
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/window/foreground_title.h"
@@ -215,7 +213,7 @@ struct X11WindowSource::Connection {
         ForegroundWindow result;
         result.title = title_of(window);
         if (auto pid = read_cardinal(display, window, net_wm_pid, XA_CARDINAL))
-            result.executable_name = process_executable_name(*pid);
+            result.executable_name = executable_name_of(*pid);
         return result;
     }
 };

@@ -111,12 +111,23 @@ SessionBackends open_session_backends(SessionFacts facts, std::shared_ptr<Settin
 }
 
 std::optional<std::string> input_problem_at_start(const SessionBackends& session) {
-    if (session.output.backend != OutputBackend::Kde)
+    if (session.output.backend != OutputBackend::Kde &&
+        session.output.backend != OutputBackend::Gnome)
         return std::nullopt;
     auto sink = session.input_sinks();
     if (!sink)
         return sink.error();
     return std::nullopt;
+}
+
+std::optional<std::string> window_problem_at_start(const SessionBackends& session) {
+    if (session.windows.source != WindowSource::GnomeShell)
+        return std::nullopt;
+    GnomeShellWindowSource shell;
+    (void)shell.foreground_window(); // asked only for its reason
+    if (shell.unavailable_reason().empty())
+        return std::nullopt;
+    return shell.unavailable_reason();
 }
 
 } // namespace kestrelon

@@ -47,8 +47,14 @@ SessionBackends open_session_backends(SessionFacts facts,
                                       std::shared_ptr<SettingsStore> settings = nullptr);
 
 // Checked once at start where the desktop must grant input first (KWin
-// offers fake input only to executables its desktop entries name): why
-// keys cannot be sent, or nullopt when they can.
+// offers fake input only to executables its desktop entries name; GNOME
+// needs the user's choice): why keys cannot be sent, or nullopt when they
+// can. On GNOME this opens the app's one input session.
 std::optional<std::string> input_problem_at_start(const SessionBackends& session);
+
+// Checked once at start on GNOME, where the focused window comes from
+// Kestrelon's shell extension: what the user must do when it does not
+// answer (enable it, after logging in again), or nullopt.
+std::optional<std::string> window_problem_at_start(const SessionBackends& session);
 
 } // namespace kestrelon

@@ -70,6 +70,8 @@ void log_session_backends(const SessionBackends& session, LogSink& log) {
     log.info(window_source_line(session.windows));
     if (auto problem = input_problem_at_start(session))
         log.error("⌨️ Kestrelon cannot send keys: " + *problem);
+    if (auto problem = window_problem_at_start(session))
+        log.error("🪟 " + *problem);
 }
 
 // The running executable, for the autostart entry's Exec line.

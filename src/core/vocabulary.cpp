@@ -1,6 +1,9 @@
 #include "core/vocabulary.h"
 
+#include "core/engine/controller_inputs.h"
+
 #include <algorithm>
+#include <span>
 
 namespace kestrelon {
 namespace {
@@ -9,37 +12,6 @@ constexpr std::array<std::string_view, 4> kProfileIds{"claude", "gemini", "codex
 constexpr std::array<std::string_view, 4> kVariantIds{"unknown", "zsh", "bash", "powershell"};
 constexpr std::array<std::string_view, 2> kAdapterModeIds{"native", "optimized"};
 constexpr std::array<std::string_view, 2> kLayerIds{"base", "command"};
-
-constexpr std::array<std::string_view, kControllerButtonCount> kButtonNames{
-    "south",       "east",   "north", "west",    "left_shoulder", "right_shoulder", "left_stick",
-    "right_stick", "select", "start", "dpad_up", "dpad_down",     "dpad_left",      "dpad_right",
-};
-
-constexpr std::array<std::string_view, kControllerAxisCount> kAxisNames{
-    "left_x", "left_y", "right_x", "right_y", "left_trigger", "right_trigger",
-};
-
-constexpr std::array<std::string_view, kEngineInputCount> kEngineInputNames{
-    "south",
-    "east",
-    "north",
-    "west",
-    "left_shoulder",
-    "right_shoulder",
-    "left_trigger",
-    "left_stick",
-    "right_stick",
-    "start",
-    "select",
-    "dpad_up",
-    "dpad_down",
-    "dpad_left",
-    "dpad_right",
-    "left_stick_up",
-    "left_stick_down",
-    "left_stick_left",
-    "left_stick_right",
-};
 
 constexpr std::array<std::string_view, kSemanticActionCount> kActionNames{
     "layer_shift",  "submit",        "correct",         "interrupt",  "advance",     "newline",
@@ -86,6 +58,16 @@ std::optional<Enum> parse_exact(const std::array<std::string_view, N>& names,
     return static_cast<Enum>(found - names.begin());
 }
 
+// The controller's names are its table's (core/engine/controller_inputs.h).
+template <typename Row, typename Enum>
+std::optional<Enum> parse_row(std::span<const Row> rows, std::string_view text, Enum Row::*key) {
+    for (const auto& row : rows) {
+        if (row.wire_name == text)
+            return row.*key;
+    }
+    return std::nullopt;
+}
+
 template <typename Enum, std::size_t N>
 std::string_view name_of(const std::array<std::string_view, N>& names, Enum value) {
     return names[static_cast<std::size_t>(value)];
@@ -106,13 +88,13 @@ std::string_view to_string(Layer layer) {
     return name_of(kLayerIds, layer);
 }
 std::string_view to_string(ControllerButton button) {
-    return name_of(kButtonNames, button);
+    return controller_button_info(button).wire_name;
 }
 std::string_view to_string(ControllerAxis axis) {
-    return name_of(kAxisNames, axis);
+    return controller_axis_info(axis).wire_name;
 }
 std::string_view to_string(EngineInput input) {
-    return name_of(kEngineInputNames, input);
+    return engine_input_name(input);
 }
 std::string_view to_string(SemanticAction action) {
     return name_of(kActionNames, action);
@@ -125,13 +107,17 @@ std::optional<TerminalVariant> parse_terminal_variant(std::string_view id) {
     return parse_exact<TerminalVariant>(kVariantIds, id);
 }
 std::optional<ControllerButton> parse_controller_button(std::string_view name) {
-    return parse_exact<ControllerButton>(kButtonNames, name);
+    return parse_row(controller_buttons(), name, &ControllerButtonInfo::button);
 }
 std::optional<ControllerAxis> parse_controller_axis(std::string_view name) {
-    return parse_exact<ControllerAxis>(kAxisNames, name);
+    return parse_row(controller_axes(), name, &ControllerAxisInfo::axis);
 }
 std::optional<EngineInput> parse_engine_input(std::string_view name) {
-    return parse_exact<EngineInput>(kEngineInputNames, name);
+    for (EngineInput input : kAllEngineInputs) {
+        if (engine_input_name(input) == name)
+            return input;
+    }
+    return std::nullopt;
 }
 std::optional<SemanticAction> parse_semantic_action(std::string_view name) {
     return parse_exact<SemanticAction>(kActionNames, name);

@@ -72,6 +72,12 @@ enum class GamepadAxis : std::uint8_t {
     DpadY, // positive upwards
 };
 
+// A controller in the library's debug notation, as events and logs name it:
+// gamepad_debug_id(0) is "GamepadId(0)".
+inline std::string gamepad_debug_id(std::int64_t id) {
+    return "GamepadId(" + std::to_string(id) + ")";
+}
+
 class ControllerLibrary {
 public:
     virtual ~ControllerLibrary() = default;

@@ -1,21 +1,12 @@
 #include "core/engine/controller_snapshot.h"
 
-#include "core/engine/library_layout.h"
+#include "core/engine/controller_inputs.h"
 
 #include <algorithm>
 #include <string>
 
 namespace kestrelon {
 namespace {
-
-// Buttons read straight from their slot in the library's layout; the d-pad
-// has fallbacks of its own (read_dpad).
-constexpr std::array<ControllerButton, 10> kDirectButtons{
-    ControllerButton::South,      ControllerButton::East,         ControllerButton::North,
-    ControllerButton::West,       ControllerButton::LeftShoulder, ControllerButton::RightShoulder,
-    ControllerButton::Start,      ControllerButton::Select,       ControllerButton::LeftStick,
-    ControllerButton::RightStick,
-};
 
 // The stick axes; the triggers fall back on the analogue buttons
 // (read_trigger).
@@ -121,8 +112,10 @@ ControllerSnapshot take_controller_snapshot(ControllerLibrary& library) {
         snapshot.connected = true;
         snapshot.name = controller.name;
         snapshot.battery = battery_percent(controller.power);
-        for (ControllerButton button : kDirectButtons)
-            set(snapshot, button, pressed(library, id, library_button(button)));
+        // Every button straight from its slot; the d-pad then again with the
+        // fallbacks of its own (read_dpad).
+        for (const ControllerButtonInfo& row : controller_buttons())
+            set(snapshot, row.button, pressed(library, id, row.library_slot));
         read_dpad(library, id, snapshot);
         for (ControllerAxis axis : kStickAxes) {
             if (const std::optional<float> value = library.axis(id, library_axis(axis)))

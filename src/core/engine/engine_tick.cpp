@@ -1,5 +1,6 @@
 #include "core/engine/engine_tick.h"
 
+#include "core/engine/controller_inputs.h"
 #include "core/engine/terminal_alt_rule.h"
 
 #include <algorithm>
@@ -25,52 +26,16 @@ bool analogue_pressed(float value, bool was_pressed) {
     return value > (was_pressed ? kHoldThreshold : kPressThreshold);
 }
 
-struct AnalogueInput {
-    EngineInput input;
-    ControllerAxis axis;
-    bool negated;
-};
-
-constexpr std::array<AnalogueInput, 5> kAnalogueInputs{{
-    {EngineInput::LeftTrigger, ControllerAxis::LeftTrigger, false},
-    {EngineInput::LeftStickUp, ControllerAxis::LeftY, false},
-    {EngineInput::LeftStickDown, ControllerAxis::LeftY, true},
-    {EngineInput::LeftStickLeft, ControllerAxis::LeftX, true},
-    {EngineInput::LeftStickRight, ControllerAxis::LeftX, false},
-}};
-
-struct ButtonInput {
-    EngineInput input;
-    ControllerButton button;
-};
-
-constexpr std::array<ButtonInput, 14> kButtonInputs{{
-    {EngineInput::South, ControllerButton::South},
-    {EngineInput::East, ControllerButton::East},
-    {EngineInput::North, ControllerButton::North},
-    {EngineInput::West, ControllerButton::West},
-    {EngineInput::LeftShoulder, ControllerButton::LeftShoulder},
-    {EngineInput::RightShoulder, ControllerButton::RightShoulder},
-    {EngineInput::LeftStick, ControllerButton::LeftStick},
-    {EngineInput::RightStick, ControllerButton::RightStick},
-    {EngineInput::Start, ControllerButton::Start},
-    {EngineInput::Select, ControllerButton::Select},
-    {EngineInput::DpadUp, ControllerButton::DpadUp},
-    {EngineInput::DpadDown, ControllerButton::DpadDown},
-    {EngineInput::DpadLeft, ControllerButton::DpadLeft},
-    {EngineInput::DpadRight, ControllerButton::DpadRight},
-}};
-
 std::array<bool, kEngineInputCount>
 current_inputs(const ControllerSnapshot& snapshot,
                const std::array<bool, kEngineInputCount>& previous) {
     std::array<bool, kEngineInputCount> inputs{};
-    for (const ButtonInput& entry : kButtonInputs)
-        inputs[index_of(entry.input)] = snapshot.button(entry.button);
-    for (const AnalogueInput& entry : kAnalogueInputs) {
-        const float value = axis_or_zero(snapshot, entry.axis);
-        const std::size_t i = index_of(entry.input);
-        inputs[i] = analogue_pressed(entry.negated ? -value : value, previous[i]);
+    for (const ControllerButtonInfo& row : controller_buttons())
+        inputs[index_of(row.engine_input)] = snapshot.button(row.button);
+    for (const AnalogueInputInfo& row : analogue_inputs()) {
+        const float value = axis_or_zero(snapshot, row.axis);
+        const std::size_t i = index_of(row.engine_input);
+        inputs[i] = analogue_pressed(row.negated ? -value : value, previous[i]);
     }
     return inputs;
 }

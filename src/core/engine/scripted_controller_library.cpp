@@ -1,32 +1,24 @@
 #include "core/engine/scripted_controller_library.h"
 
+#include "core/engine/controller_inputs.h"
+
 #include <array>
 #include <utility>
 
 namespace kestrelon {
-namespace {
-
-// The buttons a standard mapped gamepad reports; the unknown slot, the mode
-// button and the triggers-as-buttons are reported only when a test sets them.
-constexpr std::array kStandardButtons{
-    GamepadButton::South,      GamepadButton::East,         GamepadButton::North,
-    GamepadButton::West,       GamepadButton::LeftShoulder, GamepadButton::RightShoulder,
-    GamepadButton::Select,     GamepadButton::Start,        GamepadButton::LeftStick,
-    GamepadButton::RightStick, GamepadButton::DpadUp,       GamepadButton::DpadDown,
-    GamepadButton::DpadLeft,   GamepadButton::DpadRight,
-};
-
-} // namespace
 
 std::string ScriptedControllerLibrary::debug_id(std::int64_t id) {
-    return "GamepadId(" + std::to_string(id) + ")";
+    return gamepad_debug_id(id);
 }
 
 ScriptedControllerLibrary::Pad&
 ScriptedControllerLibrary::connect(std::int64_t id, std::string name, ControllerPower power) {
     Pad pad{id, std::move(name), power, {}, {}};
-    for (GamepadButton button : kStandardButtons)
-        pad.buttons[button] = ButtonReading{};
+    // The buttons a standard mapped gamepad reports: the table's. The unknown
+    // slot, the mode button and the triggers-as-buttons are reported only when
+    // a test sets them.
+    for (const ControllerButtonInfo& row : controller_buttons())
+        pad.buttons[row.library_slot] = ButtonReading{};
     events_.push_back(ControllerEvent{ControllerEvent::Kind::Connected, debug_id(id)});
     return pads_[id] = std::move(pad);
 }

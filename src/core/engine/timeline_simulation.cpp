@@ -1,8 +1,8 @@
 #include "core/engine/timeline_simulation.h"
 
+#include "core/engine/controller_inputs.h"
 #include "core/engine/engine_shared.h"
 #include "core/engine/engine_tick.h"
-#include "core/engine/library_layout.h"
 #include "core/engine/scripted_controller_library.h"
 #include "core/input/recording_input_sink.h"
 #include "core/log_sink.h"

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_controller_library.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace kestrelon {
@@ -10,72 +11,58 @@ constexpr float kAxisRange = 32767.0f;
 
 } // namespace
 
+namespace {
+
+constexpr std::optional<SdlAxis> kNoAxis = std::nullopt;
+constexpr std::optional<SDL_GameControllerButton> kNoButton = std::nullopt;
+
+// SDL's GameController slot for each slot of the library's layout, in
+// GamepadButton order. SDL has no slot for unrecognised buttons, and its
+// lower triggers are axes only.
+constexpr std::array<std::optional<SDL_GameControllerButton>, 18> kSdlButtons{
+    kNoButton,                           // Unknown
+    SDL_CONTROLLER_BUTTON_A,             // South
+    SDL_CONTROLLER_BUTTON_B,             // East
+    SDL_CONTROLLER_BUTTON_Y,             // North
+    SDL_CONTROLLER_BUTTON_X,             // West
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,  // LeftShoulder
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, // RightShoulder
+    kNoButton,                           // LeftTrigger2
+    kNoButton,                           // RightTrigger2
+    SDL_CONTROLLER_BUTTON_BACK,          // Select
+    SDL_CONTROLLER_BUTTON_START,         // Start
+    SDL_CONTROLLER_BUTTON_GUIDE,         // Mode
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,     // LeftStick
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,    // RightStick
+    SDL_CONTROLLER_BUTTON_DPAD_UP,       // DpadUp
+    SDL_CONTROLLER_BUTTON_DPAD_DOWN,     // DpadDown
+    SDL_CONTROLLER_BUTTON_DPAD_LEFT,     // DpadLeft
+    SDL_CONTROLLER_BUTTON_DPAD_RIGHT,    // DpadRight
+};
+static_assert(kSdlButtons.size() == static_cast<std::size_t>(GamepadButton::DpadRight) + 1);
+
+// In GamepadAxis order; SDL reports the direction pad as buttons only (hats
+// included). Its Y axes grow downwards, the library's upwards.
+constexpr std::array<std::optional<SdlAxis>, 8> kSdlAxes{
+    SdlAxis{SDL_CONTROLLER_AXIS_LEFTX, false},
+    SdlAxis{SDL_CONTROLLER_AXIS_LEFTY, true},
+    SdlAxis{SDL_CONTROLLER_AXIS_RIGHTX, false},
+    SdlAxis{SDL_CONTROLLER_AXIS_RIGHTY, true},
+    SdlAxis{SDL_CONTROLLER_AXIS_TRIGGERLEFT, false},
+    SdlAxis{SDL_CONTROLLER_AXIS_TRIGGERRIGHT, false},
+    kNoAxis, // DpadX
+    kNoAxis, // DpadY
+};
+static_assert(kSdlAxes.size() == static_cast<std::size_t>(GamepadAxis::DpadY) + 1);
+
+} // namespace
+
 std::optional<SDL_GameControllerButton> sdl_button_of(GamepadButton button) {
-    switch (button) {
-    case GamepadButton::South:
-        return SDL_CONTROLLER_BUTTON_A;
-    case GamepadButton::East:
-        return SDL_CONTROLLER_BUTTON_B;
-    case GamepadButton::West:
-        return SDL_CONTROLLER_BUTTON_X;
-    case GamepadButton::North:
-        return SDL_CONTROLLER_BUTTON_Y;
-    case GamepadButton::LeftShoulder:
-        return SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
-    case GamepadButton::RightShoulder:
-        return SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
-    case GamepadButton::Select:
-        return SDL_CONTROLLER_BUTTON_BACK;
-    case GamepadButton::Start:
-        return SDL_CONTROLLER_BUTTON_START;
-    case GamepadButton::Mode:
-        return SDL_CONTROLLER_BUTTON_GUIDE;
-    case GamepadButton::LeftStick:
-        return SDL_CONTROLLER_BUTTON_LEFTSTICK;
-    case GamepadButton::RightStick:
-        return SDL_CONTROLLER_BUTTON_RIGHTSTICK;
-    case GamepadButton::DpadUp:
-        return SDL_CONTROLLER_BUTTON_DPAD_UP;
-    case GamepadButton::DpadDown:
-        return SDL_CONTROLLER_BUTTON_DPAD_DOWN;
-    case GamepadButton::DpadLeft:
-        return SDL_CONTROLLER_BUTTON_DPAD_LEFT;
-    case GamepadButton::DpadRight:
-        return SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
-    // SDL has no slot for unrecognised buttons, and its lower triggers are
-    // axes only.
-    case GamepadButton::Unknown:
-    case GamepadButton::LeftTrigger2:
-    case GamepadButton::RightTrigger2:
-        return std::nullopt;
-    }
-    return std::nullopt;
+    return kSdlButtons[static_cast<std::size_t>(button)];
 }
 
 std::optional<SdlAxis> sdl_axis_of(GamepadAxis axis) {
-    switch (axis) {
-    case GamepadAxis::LeftX:
-        return SdlAxis{SDL_CONTROLLER_AXIS_LEFTX, false};
-    case GamepadAxis::LeftY:
-        return SdlAxis{SDL_CONTROLLER_AXIS_LEFTY, true};
-    case GamepadAxis::RightX:
-        return SdlAxis{SDL_CONTROLLER_AXIS_RIGHTX, false};
-    case GamepadAxis::RightY:
-        return SdlAxis{SDL_CONTROLLER_AXIS_RIGHTY, true};
-    case GamepadAxis::LeftTrigger:
-        return SdlAxis{SDL_CONTROLLER_AXIS_TRIGGERLEFT, false};
-    case GamepadAxis::RightTrigger:
-        return SdlAxis{SDL_CONTROLLER_AXIS_TRIGGERRIGHT, false};
-    // SDL reports the direction pad as buttons only (hats included).
-    case GamepadAxis::DpadX:
-    case GamepadAxis::DpadY:
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-std::string gamepad_debug_id(std::int64_t id) {
-    return "GamepadId(" + std::to_string(id) + ")";
+    return kSdlAxes[static_cast<std::size_t>(axis)];
 }
 
 ControllerPower controller_power_of(SDL_JoystickPowerLevel level) {

@@ -83,9 +83,6 @@ struct SdlAxis {
 };
 std::optional<SdlAxis> sdl_axis_of(GamepadAxis axis);
 
-// "GamepadId(3)" for SDL instance id 3.
-std::string gamepad_debug_id(std::int64_t id);
-
 // The battery reading of SDL's coarse power levels. SDL only says "at most
 // 5/20/70/100 %", so each level reads as its upper bound; MAX is SDL's
 // "fully charged".

@@ -1,6 +1,6 @@
 #include "platform/sdl/sdl_virtual_pad.h"
 
-#include "core/engine/library_layout.h"
+#include "core/engine/controller_inputs.h"
 
 #include "platform/sdl/sdl_controller_library.h"
 #include "platform/sdl/sdl_virtual_controller.h"

@@ -1,5 +1,5 @@
 import { memo } from "react";
-import { DRAWING_HEIGHT, DRAWING_WIDTH } from "./buttons";
+import { buttonById, DRAWING_HEIGHT, DRAWING_WIDTH, type DashboardButtonId } from "./buttons";
 import { LABEL_LAYOUT, toDrawing } from "./layout";
 import { labelLit, regionLit, type LitInputs } from "./lighting";
 
@@ -88,7 +88,11 @@ const mirrorPath = (d: string, shift = 0) => (
   <path d={d} transform={`translate(${DRAWING_WIDTH + shift},0) scale(-1,1)`} />
 );
 
-const DPAD: Point = [109, 162];
+// The d-pad, the face buttons and the sticks are drawn round their labels'
+// anchors, which are the engine's (controller-inputs.json).
+const anchor = (id: DashboardButtonId): Point => [buttonById(id).x, buttonById(id).y];
+
+const DPAD: Point = anchor("dpad");
 const DPAD_ARM = "M99,155L99,133Q99,128 104,128L114,128Q119,128 119,133L119,155L109,163Z";
 const DPAD_DIRECTIONS = [
   ["up", 0],
@@ -97,17 +101,20 @@ const DPAD_DIRECTIONS = [
   ["left", 270],
 ] as const;
 
-const FACE_CENTRE: Point = [376, 163.5];
-const FACE_BUTTONS = [
-  ["north", 376, 133, 0],
-  ["east", 407, 163, 90],
-  ["south", 376, 194, 180],
-  ["west", 345, 163, 270],
-] as const;
+const FACE_BUTTONS = (
+  [
+    ["north", 0],
+    ["east", 90],
+    ["south", 180],
+    ["west", 270],
+  ] as const
+).map(([name, angle]) => [name, ...anchor(name), angle] as const);
+// Midway between the north and south buttons.
+const FACE_CENTRE: Point = [anchor("north")[0], (anchor("north")[1] + anchor("south")[1]) / 2];
 
 const STICKS = [
-  ["left", 182, 221],
-  ["right", 307, 221],
+  ["left", ...anchor("leftStick")],
+  ["right", ...anchor("rightStick")],
 ] as const;
 
 function Region({

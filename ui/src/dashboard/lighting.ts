@@ -1,30 +1,16 @@
 import type { ControllerState } from "@/lib/records";
 import type { DashboardButtonId } from "./buttons";
+import { CONTROLLER_AXES, CONTROLLER_BUTTONS } from "./controllerInputs";
 
 // Which parts of the drawing and which labels light up for a controller state.
+// The inputs and the label each lights are the engine's (controller-inputs.json).
 
 const TRIGGER_THRESHOLD = 0.3;
 const STICK_THRESHOLD = 0.2;
 
-export type DashboardInput =
-  | "south"
-  | "east"
-  | "north"
-  | "west"
-  | "start"
-  | "select"
-  | "L1"
-  | "R1"
-  | "L2"
-  | "R2"
-  | "dpad_up"
-  | "dpad_down"
-  | "dpad_left"
-  | "dpad_right"
-  | "leftStickClick"
-  | "rightStickClick"
-  | "leftStickMove"
-  | "rightStickMove";
+// A lit input is named as the controller-state record names it: a button, or
+// an axis moved past its threshold.
+export type DashboardInput = string;
 
 export type LitInputs = ReadonlySet<DashboardInput>;
 
@@ -33,34 +19,17 @@ function axis(state: ControllerState, name: string): number {
   return typeof value === "number" && Number.isFinite(value) ? value : 0;
 }
 
+// Triggers rest at 0 and light when pulled; stick axes light either way.
+function axisLit(name: string, value: number): boolean {
+  return name.endsWith("_trigger") ? value > TRIGGER_THRESHOLD : Math.abs(value) > STICK_THRESHOLD;
+}
+
 /** The dashboard inputs that read as pressed; none while no controller is connected. */
 export function litInputs(state: ControllerState): Set<DashboardInput> {
   const lit = new Set<DashboardInput>();
   if (!state.connected) return lit;
-  const button = (name: string) => state.buttons[name] === true;
-  const moved = (x: string, y: string) =>
-    Math.abs(axis(state, x)) > STICK_THRESHOLD || Math.abs(axis(state, y)) > STICK_THRESHOLD;
-  const checks: [DashboardInput, boolean][] = [
-    ["south", button("south")],
-    ["east", button("east")],
-    ["north", button("north")],
-    ["west", button("west")],
-    ["start", button("start")],
-    ["select", button("select")],
-    ["L1", button("left_shoulder")],
-    ["R1", button("right_shoulder")],
-    ["L2", axis(state, "left_trigger") > TRIGGER_THRESHOLD],
-    ["R2", axis(state, "right_trigger") > TRIGGER_THRESHOLD],
-    ["dpad_up", button("dpad_up")],
-    ["dpad_down", button("dpad_down")],
-    ["dpad_left", button("dpad_left")],
-    ["dpad_right", button("dpad_right")],
-    ["leftStickClick", button("left_stick")],
-    ["rightStickClick", button("right_stick")],
-    ["leftStickMove", moved("left_x", "left_y")],
-    ["rightStickMove", moved("right_x", "right_y")],
-  ];
-  for (const [input, pressed] of checks) if (pressed) lit.add(input);
+  for (const { name } of CONTROLLER_BUTTONS) if (state.buttons[name] === true) lit.add(name);
+  for (const { name } of CONTROLLER_AXES) if (axisLit(name, axis(state, name))) lit.add(name);
   return lit;
 }
 
@@ -69,58 +38,45 @@ export function litKey(lit: LitInputs): string {
   return [...lit].sort().join(",");
 }
 
-const LABEL_INPUTS: Record<DashboardButtonId, readonly DashboardInput[]> = {
-  L1: ["L1"],
-  L2: ["L2"],
-  R1: ["R1"],
-  R2: ["R2"],
-  dpad: ["dpad_up", "dpad_down", "dpad_left", "dpad_right"],
-  leftStick: ["leftStickClick", "leftStickMove"],
-  rightStick: ["rightStickClick", "rightStickMove"],
-  north: ["north"],
-  east: ["east"],
-  south: ["south"],
-  west: ["west"],
-  start: ["start"],
-  select: ["select"],
-};
+const LABEL_INPUTS = new Map<DashboardButtonId, DashboardInput[]>();
+for (const { name, label } of [...CONTROLLER_BUTTONS, ...CONTROLLER_AXES])
+  LABEL_INPUTS.set(label, [...(LABEL_INPUTS.get(label) ?? []), name]);
 
 export function labelLit(lit: LitInputs, id: DashboardButtonId): boolean {
-  return LABEL_INPUTS[id].some((input) => lit.has(input));
+  return (LABEL_INPUTS.get(id) ?? []).some((input) => lit.has(input));
 }
 
-/** The named regions of the drawing and the input that lights each (none for the body). */
-export const REGION_INPUTS: Record<string, DashboardInput | null> = {
-  "controller-body": null,
-  "L1-shoulder-button": "L1",
-  "L2-trigger": "L2",
-  "R1-shoulder-button": "R1",
-  "R2-trigger": "R2",
-  "dpad-up-button": "dpad_up",
-  "dpad-up-arrow": "dpad_up",
-  "dpad-down-button": "dpad_down",
-  "dpad-down-arrow": "dpad_down",
-  "dpad-left-button": "dpad_left",
-  "dpad-left-arrow": "dpad_left",
-  "dpad-right-button": "dpad_right",
-  "dpad-right-arrow": "dpad_right",
-  "left-stick-outer": "leftStickMove",
-  "left-stick-inner": "leftStickClick",
-  "right-stick-outer": "rightStickMove",
-  "right-stick-inner": "rightStickClick",
-  "select-button": "select",
-  "start-button": "start",
-  "button-north": "north",
-  "button-north-arrow": "north",
-  "button-east": "east",
-  "button-east-arrow": "east",
-  "button-south": "south",
-  "button-south-arrow": "south",
-  "button-west": "west",
-  "button-west-arrow": "west",
+/** The named regions of the drawing and the inputs that light each (none for the body). */
+export const REGION_INPUTS: Record<string, readonly DashboardInput[]> = {
+  "controller-body": [],
+  "L1-shoulder-button": ["left_shoulder"],
+  "L2-trigger": ["left_trigger"],
+  "R1-shoulder-button": ["right_shoulder"],
+  "R2-trigger": ["right_trigger"],
+  "dpad-up-button": ["dpad_up"],
+  "dpad-up-arrow": ["dpad_up"],
+  "dpad-down-button": ["dpad_down"],
+  "dpad-down-arrow": ["dpad_down"],
+  "dpad-left-button": ["dpad_left"],
+  "dpad-left-arrow": ["dpad_left"],
+  "dpad-right-button": ["dpad_right"],
+  "dpad-right-arrow": ["dpad_right"],
+  "left-stick-outer": ["left_x", "left_y"],
+  "left-stick-inner": ["left_stick"],
+  "right-stick-outer": ["right_x", "right_y"],
+  "right-stick-inner": ["right_stick"],
+  "select-button": ["select"],
+  "start-button": ["start"],
+  "button-north": ["north"],
+  "button-north-arrow": ["north"],
+  "button-east": ["east"],
+  "button-east-arrow": ["east"],
+  "button-south": ["south"],
+  "button-south-arrow": ["south"],
+  "button-west": ["west"],
+  "button-west-arrow": ["west"],
 };
 
 export function regionLit(lit: LitInputs, region: string): boolean {
-  const input = REGION_INPUTS[region];
-  return input != null && lit.has(input);
+  return (REGION_INPUTS[region] ?? []).some((input) => lit.has(input));
 }

@@ -27,7 +27,9 @@ namespace kestrelon {
 // An outside service the page talks to: the settings-store key that holds its
 // base address (or, with `field`, the member of the object under that key),
 // the address used while it is absent, and the policy directive that lets the
-// page reach it. The page keeps the same defaults (ui/src/enhancement/serviceAddresses.ts).
+// page reach it. The page keeps the same defaults
+// (ui/src/enhancement/serviceAddresses.ts, ui/src/help/outsideAddresses.ts);
+// ui/src/lib/pagePolicy.test.ts reads these rows and holds the page to them.
 struct OutsideService {
     std::string_view store_key;
     std::string_view field;

@@ -5,20 +5,15 @@ import { controllerStore } from "@/lib/liveState";
 import type { ProfileId } from "@/lib/records";
 import { uiSettingsStore, aiConfigured } from "@/lib/uiSettings";
 import { recordUsageEvent } from "@/lib/usage";
+import type { DictationView } from "@/dashboard/VoiceOverlay";
 import { serviceAddressStore } from "@/enhancement/aiRuntime";
 import { DictationController, type DictationSnapshot } from "./dictationController";
 import { dictationCapability } from "./dictationState";
 import { armLockHint } from "./lockHint";
 import { r2IsPressed } from "./r2Driver";
 
-export interface DictationView {
-  recordingActive: boolean;
-  locked: boolean;
-  listening: boolean;
-  speaking: boolean;
-  finalText: string;
-  interimText: string;
-}
+// What the dashboard's voice overlay shows; the overlay declares it.
+export type { DictationView };
 
 function armHintOnce(): boolean {
   try {

@@ -2,7 +2,8 @@
 // A missing or unusable value takes the default; missing keys are written
 // back so the settings file shows what is in use. The desktop shell reads the
 // same keys, with the same defaults, to allow the page's requests to exactly
-// these two origins (src/core/bridge/page_policy.h).
+// these two origins (src/core/bridge/page_policy.h; pagePolicy.test.ts holds
+// the two tables to each other).
 //
 //   const addresses = await loadServiceAddresses(store);
 //   addresses.geminiApiBaseUrl; // "https://generativelanguage.googleapis.com"

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,11 +118,12 @@ TEST(CliInvoke, UnreadableSettingsAreMovedAsideBeforeASave) {
             asides.push_back(entry.path());
     }
     ASSERT_EQ(asides.size(), 1u);
-    std::ifstream aside(asides[0]);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), broken);
-    std::ifstream saved(directory / "kestrelon-settings.json");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}),
-              "{\n  \"terminalVariant\": \"bash\"\n}\n");
+    std::ostringstream aside;
+    aside << std::ifstream(asides[0]).rdbuf();
+    EXPECT_EQ(aside.str(), broken);
+    std::ostringstream saved;
+    saved << std::ifstream(directory / "kestrelon-settings.json").rdbuf();
+    EXPECT_EQ(saved.str(), "{\n  \"terminalVariant\": \"bash\"\n}\n");
 }
 
 } // namespace

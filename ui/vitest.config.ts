@@ -11,6 +11,5 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
     restoreMocks: true,
-    passWithNoTests: true,
   },
 });

@@ -6,10 +6,14 @@ dpkg-deb --field "$deb" Depends
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
-for path in usr/bin/kestrelon usr/bin/kestrelon-cli usr/share/applications/dev.kestrelon.app.desktop \
+for path in usr/bin/kestrelon usr/bin/kestrelon-cli usr/bin/kestrelon-stt \
+  usr/share/applications/dev.kestrelon.app.desktop \
   usr/share/gnome-shell/extensions/kestrelon-focus@kestrelon.dev/metadata.json \
   usr/share/gnome-shell/extensions/kestrelon-focus@kestrelon.dev/extension.js \
-  usr/share/icons/hicolor/128x128/apps/dev.kestrelon.app.png; do
+  usr/share/icons/hicolor/128x128/apps/dev.kestrelon.app.png \
+  usr/share/doc/kestrelon/copyright usr/share/doc/kestrelon/changelog.Debian.gz \
+  usr/share/man/man1/kestrelon.1.gz usr/share/man/man1/kestrelon-cli.1.gz \
+  usr/share/man/man1/kestrelon-stt.1.gz; do
   [ -e "$root/$path" ] || { echo "missing from the package: $path" >&2; exit 1; }
 done
 # KWin grants keys and its window list to the executable the entry names by
@@ -24,3 +28,16 @@ find "$root/usr/lib" -path '*/kestrelon/web-extensions/kestrelon-page.so' | grep
 "$root/usr/bin/kestrelon-cli" --version
 "$root/usr/bin/kestrelon-cli" bindings claude | grep -q '"profile":"claude"'
 "$root/usr/bin/kestrelon" --version
+# Help for people, without a display.
+for program in kestrelon kestrelon-cli kestrelon-stt; do
+  env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/$program" --help | head -n 1 | grep -q "^Usage: $program" ||
+    { echo "$program --help does not print its usage" >&2; exit 1; }
+done
+# Each manual page is the program's own help.
+for program in kestrelon kestrelon-cli kestrelon-stt; do
+  zcat "$root/usr/share/man/man1/$program.1.gz" | grep -q "^$program \\\\- " ||
+    { echo "the manual page of $program lacks its NAME line" >&2; exit 1; }
+done
+desktop-file-validate "$root/usr/share/applications/dev.kestrelon.app.desktop"
+# Errors fail the step; warnings and notes are shown.
+lintian --fail-on error --display-info "$deb"

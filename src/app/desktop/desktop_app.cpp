@@ -201,10 +201,6 @@ std::unique_ptr<ControlServer> serve_control(UniqueFd socket, Backend& backend, 
 } // namespace
 
 int run_desktop_app(int argc, char** argv) {
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::printf("kestrelon %s\n", std::string(host::kVersion).c_str());
-        return 0;
-    }
     auto log_sink = std::make_shared<StreamLogSink>(stdout, stderr);
     LogSink& log = *log_sink;
     auto instance = claim_single_instance(log);

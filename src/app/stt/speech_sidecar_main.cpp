@@ -12,6 +12,7 @@
 #include "core/dictation/dictation_session.h"
 #include "core/dictation/speech_options.h"
 #include "core/dictation/wav_file.h"
+#include "core/version.h"
 #include "platform/posix/command_speech_engine.h"
 #include "platform/posix/posix_file.h"
 #include "platform/posix/recording_folder.h"
@@ -36,6 +37,40 @@ namespace {
 
 std::atomic<bool> stop_requested{false};
 std::atomic<bool> signalled{false};
+
+constexpr std::string_view kHelp =
+    "Usage: kestrelon-stt [OPTION...]\n"
+    "Kestrelon's speech-to-text sidecar: records the default microphone through the\n"
+    "sound server (or reads a WAV file), recognises one utterance and writes the\n"
+    "dictation messages as JSON lines on standard output. A line \"stop\" on standard\n"
+    "input, its end, SIGINT or SIGTERM finish the utterance. The desktop app runs it\n"
+    "for each capture.\n"
+    "\n"
+    "Options:\n"
+    "  --engine builtin|command\n"
+    "      The recogniser: PocketSphinx (the default) or a program of your own.\n"
+    "  --program PROGRAM\n"
+    "      The command engine's program; it gets a 16 kHz mono WAV file as its last\n"
+    "      argument and prints the text.\n"
+    "  --arg ARGUMENT\n"
+    "      One argument for the program before the WAV file (repeat as needed).\n"
+    "  --model FOLDER\n"
+    "      The built-in recogniser's model (default: the system's English model).\n"
+    "  --source FILE.wav\n"
+    "      Reads this WAV file instead of the microphone.\n"
+    "  --record FILE.wav\n"
+    "      Also writes the captured audio to this WAV file.\n"
+    "  --seconds N\n"
+    "      Stops by itself after N seconds.\n"
+    "  --check\n"
+    "      Only prints {\"available\": ..., \"reason\": ...}: whether dictation can run.\n"
+    "  -h, --help\n"
+    "      Prints this help and exits.\n"
+    "  --version\n"
+    "      Prints the version and exits.\n"
+    "\n"
+    "Example:\n"
+    "  kestrelon-stt --engine command --program whisper-cli --arg -m --arg ggml-base.en.bin\n";
 
 extern "C" void request_stop_on_signal(int) {
     signalled = true;
@@ -111,6 +146,15 @@ Status write_file(const std::string& path, const std::string& bytes) {
 }
 
 int run(const std::vector<std::string>& arguments) {
+    const std::string_view only = arguments.size() == 1 ? arguments.front() : "";
+    if (only == "--help" || only == "-h") {
+        std::fputs(std::string(kHelp).c_str(), stdout);
+        return 0;
+    }
+    if (only == "--version") {
+        std::printf("kestrelon-stt %s\n", std::string(kVersion).c_str());
+        return 0;
+    }
     auto options = parse_speech_arguments(arguments);
     if (!options) {
         std::fprintf(stderr, "kestrelon-stt: %s\n", options.error().c_str());
@@ -154,8 +198,9 @@ int run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    const int status = kestrelon::run(arguments);
     // Standard input's reader thread may still wait for a line: leave
-    // without waiting for it.
+    // without waiting for it, once what was printed is out.
     std::fflush(stdout);
-    std::_Exit(kestrelon::run(arguments));
+    std::_Exit(status);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -91,6 +92,43 @@ TEST(CliInvoke, ExitStatusAndOutput) {
         EXPECT_EQ(run.out, c.want_out) << c.desc;
         EXPECT_EQ(run.exit_status, c.want_exit) << c.desc;
     }
+}
+
+// The help is for people: plain text, every verb's usage with an example.
+TEST(CliHelp, EveryVerbHasItsUsageAndAnExampleThatRuns) {
+    testing::TemporaryEnvironment environment;
+    const CliRun help = run_cli({"--help"});
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: kestrelon-cli VERB")) << help.out;
+    for (const std::vector<std::string>& same : {std::vector<std::string>{"-h"}, {"help"}})
+        EXPECT_EQ(run_cli(same).out, help.out) << same.front();
+    const std::string verbs[] = {"invoke", "bindings", "simulate", "window-context", "app"};
+    std::vector<std::string> examples;
+    for (const std::string& verb : verbs) {
+        const std::string usage = "\n  " + verb + " ";
+        EXPECT_NE(help.out.find(usage), std::string::npos) << verb;
+        const std::string marker = "Example: kestrelon-cli " + verb + " ";
+        const auto example = help.out.find(marker);
+        ASSERT_NE(example, std::string::npos) << verb;
+        examples.push_back(
+            help.out.substr(example + 9, help.out.find('\n', example) - example - 9));
+    }
+    // The examples that need neither a file nor a running app run as written.
+    for (const std::string& example : {examples[0], examples[1], examples[3]}) {
+        const std::string command = KESTRELON_BINARY_DIR "/" + example + " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << example;
+    }
+}
+
+TEST(CliHelp, OneVerbsHelpAndUnknownTopics) {
+    const CliRun bindings = run_cli({"help", "bindings"});
+    EXPECT_EQ(bindings.exit_status, 0);
+    EXPECT_TRUE(bindings.out.starts_with("Usage:\n  bindings PROFILE [--variant VARIANT]"))
+        << bindings.out;
+    EXPECT_EQ(bindings.out.find("simulate"), std::string::npos) << bindings.out;
+    const CliRun unknown = run_cli({"help", "frobnicate"});
+    EXPECT_EQ(unknown.out, "\"Unknown verb: frobnicate\"\n");
+    EXPECT_EQ(unknown.exit_status, 2);
 }
 
 TEST(CliInvoke, TerminalVariantPersistsAcrossRuns) {

@@ -1,0 +1,185 @@
+#include "core/window/focused_tool.h"
+
+#include "core/window/tool_signatures.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string_view>
+
+namespace kestrelon {
+namespace {
+
+// Terminals whose one process serves many windows: the tree under it mixes
+// them all. (A terminal with tabs or splits is caught by its several
+// sessions instead.)
+constexpr std::array<std::string_view, 13> kSharedTerminalServers{"gnome-terminal-server",
+                                                                  "gnome-terminal-",
+                                                                  "konsole",
+                                                                  "kitty",
+                                                                  "kgx",
+                                                                  "ptyxis-agent",
+                                                                  "wezterm-gui",
+                                                                  "urxvtd",
+                                                                  "xfce4-terminal",
+                                                                  "mate-terminal",
+                                                                  "tilix",
+                                                                  "guake",
+                                                                  "yakuake"};
+
+// Bounds against a runaway or cyclic table (a pid reused mid-walk).
+constexpr int kMaxDepth = 24;
+constexpr int kMaxVisits = 256;
+
+// What a subtree shows, weakest first: the stronger of two wins.
+enum class Finding : std::uint8_t { Nothing, Other, Shell, Tool };
+
+struct Verdict {
+    Finding finding = Finding::Nothing;
+    std::optional<Profile> tool;
+};
+
+bool is_shared_server(const ProcessRecord& terminal) {
+    const auto listed = [](std::string_view name) {
+        return std::ranges::find(kSharedTerminalServers, name) != kSharedTerminalServers.end();
+    };
+    return listed(terminal.command_name) ||
+           (terminal.executable_name && listed(*terminal.executable_name));
+}
+
+// The tmux options that choose the server: -L NAME and -S PATH, from the
+// client's arguments up to its command.
+std::vector<std::string> server_options_of(const ProcessRecord& client) {
+    std::vector<std::string> options;
+    const auto& args = client.arguments;
+    for (std::size_t i = 1; i < args.size() && args[i].starts_with('-'); ++i) {
+        const std::string& option = args[i];
+        const bool takes_value =
+            option.size() == 2 && std::string_view("cfLST").contains(option[1]);
+        if (!takes_value)
+            continue;
+        if (i + 1 >= args.size())
+            break;
+        if (option == "-L" || option == "-S")
+            options.insert(options.end(), {option, args[i + 1]});
+        ++i;
+    }
+    return options;
+}
+
+std::optional<ProcessId> parse_pid(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    ProcessId pid = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+    if (error != std::errc{} || end != text.data() + text.size() || pid == 0)
+        return std::nullopt;
+    return pid;
+}
+
+class TreeWalk {
+public:
+    TreeWalk(ProcessTable& processes, const TmuxAccess& tmux)
+        : processes_(processes), tmux_(tmux) {}
+
+    Verdict visit(ProcessId pid, int depth) {
+        if (depth > kMaxDepth || ++visits_ > kMaxVisits)
+            return {};
+        const auto process = processes_.process(pid);
+        if (!process)
+            return {}; // ended mid-walk
+        const ProcessRole role = role_of(*process);
+        switch (role.kind) {
+        case ProcessKind::Tool:
+            return {Finding::Tool, role.tool};
+        case ProcessKind::TmuxClient:
+            return visit_active_pane(*process, depth);
+        case ProcessKind::Shell:
+        case ProcessKind::Other:
+            break;
+        }
+        const Verdict below = visit_foreground_children(*process, depth);
+        if (below.finding >= Finding::Other)
+            return below;
+        return {role.kind == ProcessKind::Shell ? Finding::Shell : Finding::Other, std::nullopt};
+    }
+
+    // The sessions directly under the terminal's own process.
+    std::vector<ProcessId> sessions_of(ProcessId terminal) { return processes_.children(terminal); }
+
+private:
+    // A child on the parent's terminal counts only while its group is in
+    // that terminal's foreground; a child on another terminal (or none)
+    // starts a session of its own and always counts.
+    Verdict visit_foreground_children(const ProcessRecord& parent, int depth) {
+        Verdict strongest;
+        for (const ProcessId child_pid : processes_.children(parent.pid)) {
+            const auto child = processes_.process(child_pid);
+            if (!child)
+                continue;
+            const bool same_terminal = child->terminal != 0 && child->terminal == parent.terminal;
+            if (same_terminal && child->process_group != child->foreground_group)
+                continue;
+            const Verdict verdict = visit(child_pid, depth + 1);
+            if (verdict.finding > strongest.finding)
+                strongest = verdict;
+        }
+        return strongest;
+    }
+
+    Verdict visit_active_pane(const ProcessRecord& client, int depth) {
+        const auto terminal = terminal_path_of(client.terminal);
+        if (!terminal)
+            return {Finding::Other, std::nullopt};
+        // A tmux server that hangs must not hold the walk for long.
+        auto arguments = server_options_of(client);
+        arguments.insert(arguments.end(),
+                         {"display-message", "-p", "-c", *terminal, "#{pane_pid}"});
+        const ProcessRequest request{.program = "tmux",
+                                     .arguments = std::move(arguments),
+                                     .search_path = tmux_.search_path,
+                                     .deadline = std::chrono::milliseconds(500)};
+        const auto answer = tmux_.launcher.run_to_completion(request);
+        if (!answer || answer->exit_code != 0)
+            return {Finding::Other, std::nullopt};
+        const auto pane = parse_pid(answer->standard_output);
+        if (!pane)
+            return {Finding::Other, std::nullopt};
+        // A pane that cannot be read says nothing of what the window shows.
+        const Verdict shown = visit(*pane, depth + 1);
+        return shown.finding == Finding::Nothing ? Verdict{Finding::Other, std::nullopt} : shown;
+    }
+
+    ProcessTable& processes_;
+    const TmuxAccess& tmux_;
+    int visits_ = 0;
+};
+
+std::optional<Profile> profile_of(const Verdict& verdict) {
+    switch (verdict.finding) {
+    case Finding::Tool:
+        return verdict.tool;
+    case Finding::Shell:
+        return Profile::Terminal;
+    case Finding::Other:
+    case Finding::Nothing:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Profile> profile_of_focused_terminal(const TerminalWindow& window,
+                                                   ProcessTable& processes,
+                                                   const TmuxAccess& tmux) {
+    const auto terminal = processes.process(window.pid);
+    if (!terminal)
+        return std::nullopt;
+    TreeWalk walk(processes, tmux);
+    if (is_shared_server(*terminal) || walk.sessions_of(window.pid).size() > 1)
+        return tool_of_title(window.title);
+    return profile_of(walk.visit(window.pid, 0));
+}
+
+} // namespace kestrelon

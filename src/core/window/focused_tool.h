@@ -1,0 +1,44 @@
+#pragma once
+
+// Which profile the tool in a focused terminal window asks for, found by
+// walking the process tree under the window's process:
+// - the foreground job of each shell is followed down (background jobs are
+//   not what the window shows), the deepest tool or shell decides;
+// - a tmux client leads to the active pane of the session it shows, asked
+//   of tmux with the client's terminal;
+// - a terminal process serving several windows or tabs (gnome-terminal-server,
+//   konsole, kitty's single instance, any terminal with more than one
+//   session under it) cannot tell which of them is focused: only a title the
+//   tool sets itself decides there, never a guess.
+// A tool gives its profile, a plain shell the terminal profile, anything
+// else (an editor, a process that ended, no answer) nullopt: leave the
+// profile as it is.
+//
+//     xterm ─ bash ─ node (comm "claude")          -> Profile::Claude
+//     xterm ─ bash ─ tmux client  ⇢  pane bash ─ codex -> Profile::Codex
+
+#include "core/adapters/process_launcher.h"
+#include "core/vocabulary.h"
+#include "core/window/process_table.h"
+
+#include <optional>
+#include <string>
+
+namespace kestrelon {
+
+struct TerminalWindow {
+    // The process that owns the window (X11 _NET_WM_PID).
+    ProcessId pid = 0;
+    std::string title;
+};
+
+// Where the search asks tmux: the launcher and the PATH it looks tmux up in.
+struct TmuxAccess {
+    ProcessLauncher& launcher;
+    std::optional<std::string> search_path;
+};
+
+std::optional<Profile> profile_of_focused_terminal(const TerminalWindow& window,
+                                                   ProcessTable& processes, const TmuxAccess& tmux);
+
+} // namespace kestrelon

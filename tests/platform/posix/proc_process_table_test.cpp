@@ -1,5 +1,8 @@
 #include "platform/posix/proc_process_table.h"
 
+#include "core/window/focused_tool.h"
+#include "platform/posix/posix_process_launcher.h"
+
 #include "tests/platform/posix/temporary_home.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -79,6 +84,66 @@ TEST(ProcProcessTable, FindsChildrenByScanWhereTheKernelListsNone) {
     EXPECT_EQ(table.process(104), std::nullopt);
     EXPECT_EQ(table.children(100), (std::vector<ProcessId>{101}));
     EXPECT_TRUE(table.children(104).empty());
+}
+
+pid_t start(std::vector<std::string> words) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int nothing = ::open("/dev/null", O_RDWR);
+        ::dup2(nothing, 0);
+        ::dup2(nothing, 1);
+        ::dup2(nothing, 2);
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+bool found(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null").c_str()) == 0;
+}
+
+// The real thing: a tmux client in a terminal (`script` stands in for the
+// terminal window's process) showing a session whose pane runs a program
+// that shows in /proc as codex does.
+TEST(ProcProcessTable, FollowsARealTmuxClientToItsActivePane) {
+    if (!found("tmux") || !found("script"))
+        GTEST_SKIP() << "tmux or script is not installed";
+    testing::TemporaryHome home;
+    const auto socket = (home.path() / "tmux.sock").string();
+    const auto codex = (home.path() / "codex").string();
+    std::filesystem::copy_file("/bin/sleep", codex);
+    std::filesystem::permissions(codex, std::filesystem::perms::owner_all);
+    // "; :" keeps sh from replacing itself with the program.
+    ASSERT_EQ(
+        std::system(
+            ("tmux -S " + socket + " new-session -d -s t 'sh -c \"" + codex + " 60; :\"'").c_str()),
+        0);
+    const pid_t terminal =
+        start({"script", "-qfc", "tmux -S " + socket + " attach -t t", "/dev/null"});
+    ASSERT_GT(terminal, 0);
+
+    ProcProcessTable table;
+    PosixProcessLauncher launcher;
+    const char* path = std::getenv("PATH");
+    const TmuxAccess tmux{launcher, path ? std::optional<std::string>(path) : std::nullopt};
+    std::optional<Profile> profile;
+    // Until the client has attached (a few hundred milliseconds at most).
+    for (int tries = 0; tries < 100 && profile != Profile::Codex; ++tries) {
+        profile = profile_of_focused_terminal({static_cast<ProcessId>(terminal), ""}, table, tmux);
+        if (profile != Profile::Codex)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(profile, Profile::Codex);
+
+    (void)std::system(("tmux -S " + socket + " kill-server 2>/dev/null").c_str()); // best effort
+    ::kill(terminal, SIGKILL);
+    int status = 0;
+    ::waitpid(terminal, &status, 0);
 }
 
 } // namespace

@@ -14,15 +14,7 @@ import subprocess
 import sys
 import time
 
-from harness import APP, KestrelonApp, app_pids, raw_connection, wait_for
-
-failures = []
-
-
-def check(desc, condition, detail=""):
-    print(("ok   " if condition else "FAIL ") + desc + ("" if condition else f": {detail}"))
-    if not condition:
-        failures.append(desc)
+from harness import APP, KestrelonApp, app_pids, check, failures, raw_connection, wait_for
 
 
 def check_commands_match_the_page(app):

@@ -15,6 +15,7 @@ import subprocess
 import sys
 import time
 
+from harness import check, failures
 from webdriver_client import ThrowawayDesktop, wait_for
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -29,14 +30,6 @@ const [cmd, args, done] = arguments;
 window.webkit.messageHandlers.kestrelon.postMessage(JSON.stringify({cmd, args}))
   .then(done, (e) => done({ok: false, error: 'postMessage rejected: ' + e}));
 """
-
-failures = []
-
-
-def check(desc, condition, detail=""):
-    print(("ok   " if condition else "FAIL ") + desc + ("" if condition else f": {detail}"))
-    if not condition:
-        failures.append(desc)
 
 
 def call(driver, cmd, args=None):

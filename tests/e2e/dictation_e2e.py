@@ -19,8 +19,8 @@ import os
 import subprocess
 import sys
 import threading
-import time
 
+from harness import check, failures, skip_setup_wizard
 from webdriver_client import ThrowawayDesktop, free_port, wait_for
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -31,14 +31,6 @@ NO_SOUND_SERVER = "Voice dictation is unavailable: No sound server for the micro
 MAPPINGS_WORK = "Gamepad mappings work now."
 GOOD_KEY = "AIza" + "e2eDictationKey_not-real_0123456789"
 BAD_KEY = "AIzaTooShort"
-
-failures = []
-
-
-def check(desc, condition, detail=""):
-    print(("ok   " if condition else "FAIL ") + desc + ("" if condition else f": {detail}"))
-    if not condition:
-        failures.append(desc)
 
 
 class FakeGemini(http.server.BaseHTTPRequestHandler):
@@ -114,14 +106,7 @@ def run_checks(driver, data_home, server_url, keyring_probe):
           NO_SOUND_SERVER in voice and MAPPINGS_WORK in voice, voice)
     check("the lock hint is not shown without a capable backend", "Double-tap R2 to lock" not in voice, voice)
 
-    # Without a controller the setup wizard covers the window 1.5 s after the
-    # start; "Skip setup" closes it.
-    time.sleep(2)
-    driver.execute("""const skip = [...document.querySelectorAll('[data-testid=setup-wizard] button')]
-                        .find((b) => b.textContent.trim() === 'Skip setup');
-                      if (skip) skip.click();""")
-    wait_for("the setup wizard to close",
-             lambda: driver.execute("return document.querySelector('[data-testid=setup-wizard]') === null"))
+    skip_setup_wizard(driver)
     driver.click(driver.find_css("button[aria-label=Settings]"))
     wait_for("the AI settings", lambda: text_of(driver, "[data-testid=ai-settings]"))
     driver.execute("document.querySelector('[data-testid=ai-settings]').scrollIntoView()")

@@ -42,6 +42,12 @@ API (keep it small; tests/e2e/*_e2e.py build on it):
 - app.env, app.driver (None without webdriver), app.socket_path, app.pid().
 - wait_for(description, predicate, timeout=10): re-exported from
   webdriver_client.
+- skip_setup_wizard(driver): waits for the setup wizard, which covers the
+  window 1.5 s after a start without a controller, and closes it with
+  "Skip setup".
+- check(desc, condition, detail=""): prints "ok   desc" or "FAIL desc:
+  detail"; a failed check is added to `failures`, the list a test's main()
+  reports and exits on.
 """
 
 import json
@@ -86,6 +92,26 @@ root.tk.createfilehandler(sys.stdin, tk.READABLE, command)
 root.after(50, root.focus_force)
 root.mainloop()
 """
+
+
+# The failed checks of this test program, in order.
+failures = []
+
+
+def check(desc, condition, detail=""):
+    print(("ok   " if condition else "FAIL ") + desc + ("" if condition else f": {detail}"))
+    if not condition:
+        failures.append(desc)
+
+
+def skip_setup_wizard(driver, timeout=10):
+    wait_for("the setup wizard", lambda: driver.execute(
+        "return document.querySelector('[data-testid=setup-wizard]') !== null"), timeout)
+    driver.execute("""const skip = [...document.querySelectorAll('[data-testid=setup-wizard] button')]
+                        .find((b) => b.textContent.trim() === 'Skip setup');
+                      skip.click();""")
+    wait_for("the setup wizard to close",
+             lambda: driver.execute("return document.querySelector('[data-testid=setup-wizard]') === null"))
 
 
 class AppError(RuntimeError):

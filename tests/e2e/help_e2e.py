@@ -16,7 +16,7 @@ import sys
 import threading
 import time
 
-from harness import APP, CLI, ROOT, KestrelonApp, wait_for
+from harness import APP, CLI, ROOT, KestrelonApp, check, failures, wait_for
 from webdriver_client import free_port
 
 SHOTS = os.path.join(ROOT, "build")
@@ -27,14 +27,6 @@ SUPPORT_PAGE = b"""<!doctype html>
 <h1 id="greeting">Support for Kestrelon</h1>
 <p>Ask us anything.</p>
 </body></html>"""
-
-failures = []
-
-
-def check(desc, condition, detail=""):
-    print(("ok   " if condition else "FAIL ") + desc + ("" if condition else f": {detail}"))
-    if not condition:
-        failures.append(desc)
 
 
 class SupportSite:

@@ -23,7 +23,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "stt"))
 import speech_clips  # noqa: E402
-from harness import KestrelonApp, wait_for  # noqa: E402
+from harness import KestrelonApp, check, failures, wait_for  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 APP = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "kestrelon"))
@@ -57,14 +57,6 @@ if (!window.__speechWatched) {
   };
 }
 """
-
-failures = []
-
-
-def check(desc, condition, detail=""):
-    print(("ok   " if condition else "FAIL ") + desc + ("" if condition else f": {detail}"))
-    if not condition:
-        failures.append(desc)
 
 
 def typed_text(window):

@@ -18,7 +18,7 @@ import sys
 import tempfile
 import time
 
-from harness import KeyWindow
+from harness import KeyWindow, check, failures, skip_setup_wizard
 from webdriver_client import ThrowawayDesktop, wait_for
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -26,14 +26,6 @@ APP = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "
 CLI = os.path.join(os.path.dirname(APP), "kestrelon-cli")
 SHOTS = os.path.join(ROOT, "build")
 PROFILES = ["claude", "gemini", "codex", "terminal"]
-
-failures = []
-
-
-def check(desc, condition, detail=""):
-    print(("ok   " if condition else "FAIL ") + desc + ("" if condition else f": {detail}"))
-    if not condition:
-        failures.append(desc)
 
 
 class App:
@@ -153,16 +145,6 @@ setTimeout(() => {
   done(mutations || animations ? {mutations, animations, seen: seen.slice(0, 6)} : {mutations, animations});
 }, ms);
 """, int(seconds * 1000))
-
-
-def skip_setup_wizard(app):
-    """Without a controller the setup wizard covers the window; "Skip setup"
-    keeps it closed until the next start, so the checks below can click."""
-    app.js("""const skip = [...document.querySelectorAll('[data-testid=setup-wizard] button')]
-                .find((b) => b.textContent.trim() === 'Skip setup');
-              if (skip) skip.click();""")
-    wait_for("the setup wizard to close",
-             lambda: app.js("return document.querySelector('[data-testid=setup-wizard]') === null"))
 
 
 def check_profiles_and_screenshots(app):
@@ -313,11 +295,14 @@ def main():
                 desktop.driver.start(APP)
                 app = App(desktop)
                 wait_for("the page", lambda: app.js("return document.querySelector('[data-testid=status-bar]') !== null"))
-                time.sleep(2.5)  # past the setup wizard's 1.5 s
+                # The setup wizard opens 1.5 s after a start without a controller.
+                wait_for("the setup wizard, opened and still", lambda: app.js(
+                    "return document.querySelector('[data-testid=setup-wizard]') !== null"
+                    " && document.getAnimations().length === 0"))
                 changes = idle_changes(app)
                 check("an idle window without a controller changes nothing", changes == {"mutations": 0, "animations": 0},
                       changes)
-                skip_setup_wizard(app)
+                skip_setup_wizard(app.driver)
                 check_profiles_and_screenshots(app)
                 check_adapter_install(app, desktop.env["HOME"])
                 check_terminal_shell(app)

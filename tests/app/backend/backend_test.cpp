@@ -1,7 +1,7 @@
 #include "app/backend/backend.h"
 
 #include "tests/app/backend/temporary_environment.h"
-#include "tests/core/recording_log_sink.h"
+#include "tests/support/recording_log_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ protected:
     }
 
     testing::TemporaryEnvironment environment;
-    testing::RecordingLogSink log;
+    test_support::RecordingLogSink log;
 };
 
 TEST_F(BackendTest, StartRestoresTheStoredTerminalVariant) {

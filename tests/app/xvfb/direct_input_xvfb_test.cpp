@@ -2,7 +2,7 @@
 #include "core/text/utf8.h"
 
 #include "tests/app/backend/temporary_environment.h"
-#include "tests/core/recording_log_sink.h"
+#include "tests/support/recording_log_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,7 @@ protected:
     }
 
     testing::TemporaryEnvironment environment;
-    testing::RecordingLogSink log;
+    test_support::RecordingLogSink log;
     KeyReceiver receiver;
     std::unique_ptr<Backend> backend;
 };

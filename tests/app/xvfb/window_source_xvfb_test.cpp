@@ -2,7 +2,7 @@
 #include "platform/x11/x11_window_source.h"
 
 #include "tests/app/backend/temporary_environment.h"
-#include "tests/core/recording_log_sink.h"
+#include "tests/support/recording_log_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +109,7 @@ TEST_F(WindowSourceXvfbTest, WindowManagersActiveWindowWins) {
 
 TEST_F(WindowSourceXvfbTest, GetWindowContextDescribesTheWindowInFront) {
     testing::TemporaryEnvironment environment;
-    testing::RecordingLogSink log;
+    test_support::RecordingLogSink log;
     auto backend = Backend::create(log);
     ASSERT_TRUE(backend) << backend.error();
 

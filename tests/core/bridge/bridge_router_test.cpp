@@ -3,8 +3,8 @@
 #include "core/bridge/bridge_permissions.h"
 #include "core/bridge/shell_operations.h"
 #include "core/settings/settings_registry.h"
-#include "tests/core/recording_log_sink.h"
 #include "tests/core/settings/fake_settings_io.h"
+#include "tests/support/recording_log_sink.h"
 #include "tests/support/result_matchers.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +25,9 @@ using testing::HasValue;
 using testing::IsOk;
 using ::testing::Not;
 
+using test_support::RecordingLogSink;
 using testing::ManualTimers;
 using testing::MemorySettingsIo;
-using testing::RecordingLogSink;
 
 // The router wired to fakes that record what reached them.
 class BridgeRouterTest : public ::testing::Test {

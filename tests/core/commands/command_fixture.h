@@ -8,12 +8,14 @@
 #include "core/input/recording_input_sink.h"
 #include "core/settings/settings_registry.h"
 
-#include "tests/core/recording_log_sink.h"
 #include "tests/core/settings/fake_settings_io.h"
+#include "tests/support/recording_log_sink.h"
 
 #include <gtest/gtest.h>
 
 namespace kestrelon::testing {
+
+using test_support::RecordingLogSink;
 
 class ScriptedWindowSource final : public WindowContextSource {
 public:

@@ -1,7 +1,7 @@
 #include "core/dictation/dictation_service.h"
 
 #include "tests/core/dictation/scripted_sidecar.h"
-#include "tests/core/recording_log_sink.h"
+#include "tests/support/recording_log_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ protected:
         std::make_shared<testing::ScriptedSidecarLauncher>();
     Result<SpeechOptions> options = SpeechOptions{};
     std::vector<std::string> emitted;
-    testing::RecordingLogSink log;
+    test_support::RecordingLogSink log;
 };
 
 TEST_F(DictationServiceTest, PassesTheSidecarsLinesOnAndRefusesASecondStart) {

@@ -1,6 +1,7 @@
 #include "core/engine/controller_snapshot.h"
 
 #include "core/engine/scripted_controller_library.h"
+#include "tests/support/recording_log_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,9 @@
 namespace kestrelon {
 namespace {
 
-class CapturingLog final : public LogSink {
-public:
-    void info(std::string_view line) override { info_lines.emplace_back(line); }
-    void error(std::string_view line) override { error_lines.emplace_back(line); }
-    std::vector<std::string> info_lines;
-    std::vector<std::string> error_lines;
-};
-
 TEST(ControllerEvents, ConnectAndDisconnectAreLoggedOthersConsumed) {
     ScriptedControllerLibrary pads;
-    CapturingLog log;
+    test_support::RecordingLogSink log;
     pads.connect(3, "Pad");
     pads.queue_other_event();
     pads.disconnect(3);

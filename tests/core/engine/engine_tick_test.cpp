@@ -2,6 +2,7 @@
 
 #include "core/engine/scripted_controller_library.h"
 #include "core/input/recording_input_sink.h"
+#include "tests/support/recording_log_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
-
-class CapturingLog final : public LogSink {
-public:
-    void info(std::string_view line) override { lines.emplace_back(line); }
-    void error(std::string_view line) override { lines.emplace_back(line); }
-    std::vector<std::string> lines;
-};
 
 struct SentKey {
     milliseconds at;
@@ -87,7 +81,7 @@ protected:
     ScriptedControllerLibrary pads;
     EngineShared shared;
     std::shared_ptr<InputRecording> recording = std::make_shared<InputRecording>();
-    CapturingLog log;
+    test_support::RecordingLogSink log;
     EngineTick engine{pads, shared, recording_input_sink_factory(recording), log};
     milliseconds clock{0};
     std::vector<SentKey> key_downs;
@@ -327,8 +321,8 @@ TEST_F(EngineTickTest, ScrollFailuresArePrintedWithTheMouseEmoji) {
     recording->creation_unavailable = true;
     axis(GamepadAxis::RightY, 1.0f);
     ticks(4);
-    ASSERT_FALSE(log.lines.empty());
-    EXPECT_EQ(log.lines.back(),
+    ASSERT_FALSE(log.error_lines.empty());
+    EXPECT_EQ(log.error_lines.back(),
               "\U0001F5B1\uFE0F Keyboard input is unavailable. Retrying shortly.");
 }
 
@@ -434,8 +428,9 @@ TEST_F(EngineTickTest, LosingTheControllerPublishesDefaultsAndKeepsEvents) {
     EXPECT_TRUE(s.buttons.empty());
     EXPECT_EQ(s.action_sequence, 1u);
     EXPECT_EQ(s.action_events.size(), 1u);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"🎮 Controller connected: GamepadId(0)",
-                                                   "🎮 Controller disconnected: GamepadId(0)"}));
+    EXPECT_EQ(log.info_lines,
+              (std::vector<std::string>{"🎮 Controller connected: GamepadId(0)",
+                                        "🎮 Controller disconnected: GamepadId(0)"}));
 }
 
 } // namespace

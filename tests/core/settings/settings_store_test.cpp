@@ -3,8 +3,8 @@
 #include "core/settings/settings_registry.h"
 #include "core/settings/terminal_variant_setting.h"
 
-#include "tests/core/recording_log_sink.h"
 #include "tests/core/settings/fake_settings_io.h"
+#include "tests/support/recording_log_sink.h"
 #include "tests/support/result_matchers.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@ namespace {
 
 using testing::IsOk;
 
+using test_support::RecordingLogSink;
 using testing::ManualTimers;
 using testing::MemorySettingsIo;
-using testing::RecordingLogSink;
 
 const std::filesystem::path kDirectory = "/data/dev.kestrelon.app";
 const std::filesystem::path kFile = kDirectory / "kestrelon-settings.json";

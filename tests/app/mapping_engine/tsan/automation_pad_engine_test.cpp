@@ -5,7 +5,8 @@
 
 #include "app/backend/mapping_engine.h"
 #include "core/input/recording_input_sink.h"
-#include "tests/app/mapping_engine/recording_log_sink.h"
+#include "tests/support/eventually.h"
+#include "tests/support/recording_log_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 namespace kestrelon {
 namespace {
 
+using test_support::eventually;
+
 using namespace std::chrono_literals;
 
 Result<Json> ask(PadMailbox& mailbox, PadRequest request) {
@@ -25,15 +28,6 @@ Result<Json> ask(PadMailbox& mailbox, PadRequest request) {
     if (future.wait_for(5s) != std::future_status::ready)
         return fail("no answer within 5 s");
     return future.get();
-}
-
-template <typename Predicate> bool eventually(Predicate predicate) {
-    for (auto deadline = std::chrono::steady_clock::now() + 5s;
-         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(8ms)) {
-        if (predicate())
-            return true;
-    }
-    return false;
 }
 
 TEST(AutomationPadEngine, ThePadIsServedOnTheEngineThreadAndReadLikeAController) {

@@ -6,7 +6,7 @@
 #include "app/backend/mapping_engine.h"
 #include "core/input/recording_input_sink.h"
 #include "platform/sdl/sdl_virtual_controller.h"
-#include "tests/app/mapping_engine/recording_log_sink.h"
+#include "tests/support/recording_log_sink.h"
 
 #include <gtest/gtest.h>
 

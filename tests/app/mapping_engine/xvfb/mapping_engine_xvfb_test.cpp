@@ -3,7 +3,8 @@
 
 #include "app/backend/mapping_engine.h"
 #include "platform/sdl/sdl_virtual_controller.h"
-#include "tests/app/mapping_engine/recording_log_sink.h"
+#include "tests/support/eventually.h"
+#include "tests/support/recording_log_sink.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,24 +20,14 @@
 namespace kestrelon {
 namespace {
 
+using test_support::eventually;
+
 using namespace std::chrono_literals;
 using test_support::RecordingLogSink;
 using test_support::X11TestWindow;
 using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::SizeIs;
-
-// Waits for the engine thread (real time, polled).
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds limit = std::chrono::seconds(3)) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 class MappingEngineXvfbTest : public ::testing::Test {
 protected:

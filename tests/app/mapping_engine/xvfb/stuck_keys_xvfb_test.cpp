@@ -5,7 +5,8 @@
 #include "app/backend/mapping_engine.h"
 #include "platform/sdl/sdl_virtual_controller.h"
 #include "platform/x11/x11_input_sink.h"
-#include "tests/app/mapping_engine/recording_log_sink.h"
+#include "tests/support/eventually.h"
+#include "tests/support/recording_log_sink.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 
 namespace kestrelon {
 namespace {
+
+using test_support::eventually;
 
 using namespace std::chrono_literals;
 using test_support::RecordingLogSink;
@@ -49,16 +52,6 @@ private:
     std::unique_ptr<InputSink> real_;
     std::shared_ptr<std::atomic<bool>> fail_;
 };
-
-bool eventually(const std::function<bool()>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 // Public: the cases below end control through the fixture's members.
 class StuckKeysXvfbTest : public ::testing::Test {

@@ -236,6 +236,51 @@ def check_pause_sends_nothing(app):
     check("a paused engine sends nothing and a resumed one sends the press", keys == ["BackSpace"], keys)
 
 
+def focus_app_window(app):
+    """Gives the X focus to the app's own window, as a click on it would."""
+    subprocess.run(["xdotool", "search", "--name", "^Kestrelon$", "windowfocus", "--sync"],
+                   env=app.desktop.env, check=True, timeout=30, capture_output=True)
+
+
+def check_own_window_previews(app):
+    """With the app's own window focused the pad drives nothing: not the
+    page's focused button, not another window. Presses still light. An X
+    window focused afterwards gets the keys again."""
+    app.pick_profile("claude")
+    with KeyWindow(app.desktop.env) as window:
+        check("no preview chip while another window has the focus",
+              app.js("return document.querySelector('[data-chip=preview]') === null"))
+        focus_app_window(app)
+        try:
+            wait_for("the preview chip", lambda: app.text("[data-chip=preview]") == "Preview: keys go to other windows")
+            check("the header says keys go to other windows", True)
+        except RuntimeError as error:
+            check("the header says keys go to other windows", False, error)
+        # Tab through the page onto the mapping switch, then activate it:
+        # the presses that paused the mapping when the pad drove the window.
+        app.js("document.querySelector('[data-testid=mapping-switch]').focus()")
+        app.pad(south=1)
+        lit = wait_for("south lit in preview", lambda: app.attr("[data-label=south]", "data-lit") == "true")
+        check("a press lights its label in preview", lit)
+        app.pad(south=0)
+        for button in ("north", "south", "start", "select"):
+            app.pad(**{button: 1})
+            time.sleep(0.1)
+            app.pad(**{button: 0})
+            time.sleep(0.1)
+        time.sleep(0.5)
+        check("the mapping is still on", app.engine()["enabled"] is True)
+        check("no dialog opened", app.js("return document.querySelector('[role=dialog]') === null"))
+        check("the app's own window received no key", window.downs() == [], window.downs())
+        window.focus()
+        wait_for("the preview chip to go", lambda: app.js("return document.querySelector('[data-chip=preview]') === null"))
+        app.pad(east=1)  # "Correct": Backspace
+        time.sleep(0.2)
+        app.pad(east=0)
+        keys = window.wait_for_keys(["BackSpace"])
+    check("a window focused afterwards gets the keys again", keys == ["BackSpace"], keys)
+
+
 def check_terminal_shell(app):
     app.pick_profile("terminal")
     check("without a shell, Commands is unavailable",
@@ -309,6 +354,7 @@ def main():
                 if app.has_pad():
                     check_live_dashboard(app)
                     check_pause_sends_nothing(app)
+                    check_own_window_previews(app)
                 else:
                     print("SKIP the live dashboard and the mapping pause: this kestrelon-cli has no automation pad")
             except Exception:

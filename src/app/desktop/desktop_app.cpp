@@ -164,6 +164,12 @@ Result<std::unique_ptr<MainWindow>> create_main_window(const WebContext& web,
                                                 .frame_origin = support_origin_reader(backend),
                                                 .developer_extras = host::kUseDevServer,
                                                 .controlled_by_automation = automation,
+                                                // The engine only previews while the app's own
+                                                // window has the focus.
+                                                .on_active_change =
+                                                    [engine = backend.engine()](bool active) {
+                                                        engine->set_preview(active);
+                                                    },
                                             }));
     if (automation) {
         allow_automation(web.context,

@@ -41,6 +41,8 @@ struct ControllerState {
     bool last_action_available = false;
     std::optional<std::string> last_action_unavailable_reason;
     std::vector<ActionEvent> action_events;
+    // The engine runs but sends nothing: the app's own window has the focus.
+    bool preview = false;
 
     bool operator==(const ControllerState&) const = default;
 };
@@ -49,7 +51,7 @@ struct ControllerState {
 // unavailableReason, profile, adapterMode, layer.
 Json to_json(const ActionEvent& event);
 
-// JSON in the record's key order (connected ... action_events); numbers that
+// JSON in the record's key order (connected ... action_events, preview); numbers that
 // are not finite are written as null.
 Json to_json(const ControllerState& state);
 

@@ -57,6 +57,11 @@ void EngineShared::set_adapter_mode(Profile profile, AdapterMode mode) {
     settings_.optimized[static_cast<std::size_t>(profile)] = optimized;
 }
 
+void EngineShared::set_preview(bool preview) {
+    std::lock_guard lock(engine_mutex_);
+    settings_.preview = preview;
+}
+
 EngineSettings EngineShared::snapshot_settings() const {
     std::lock_guard lock(engine_mutex_);
     return settings_;

@@ -28,6 +28,9 @@ struct EngineSettings {
     Profile active_profile = Profile::Claude;
     TerminalVariant terminal_variant = TerminalVariant::Unknown;
     bool enabled = true;
+    // The app's own window has the focus: a press there would drive the app
+    // itself (its focused button, its dialogs), so the engine only previews.
+    bool preview = false;
 
     bool is_optimized(Profile profile) const {
         return optimized[static_cast<std::size_t>(profile)];
@@ -58,6 +61,9 @@ public:
     EngineState set_terminal_variant(TerminalVariant variant);
     EngineState set_enabled(bool enabled);
     void set_adapter_mode(Profile profile, AdapterMode mode);
+    // Whether the app's own window is the foreground window (see
+    // EngineSettings::preview); set by the shell as its focus changes.
+    void set_preview(bool preview);
     EngineSettings snapshot_settings() const;
 
     ControllerState read_controller_state() const;

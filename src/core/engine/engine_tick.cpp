@@ -68,8 +68,9 @@ void EngineTick::tick(MonotonicTime now) {
     const bool active = settings.enabled && snapshot.connected;
 
     // A key left down by a failed release would stay stuck in the focused
-    // window: a profile change or an inactive tick lets go of every held key.
-    if (previous_profile_ != settings.active_profile || !active)
+    // window: a profile change, an inactive tick or the app's own window
+    // taking the focus lets go of every held key.
+    if (previous_profile_ != settings.active_profile || !active || settings.preview)
         keyboard_.release_all();
     if (previous_profile_ != settings.active_profile) {
         repeat_at_.fill(std::nullopt);
@@ -84,7 +85,10 @@ void EngineTick::tick(MonotonicTime now) {
     if (active) {
         fire_inputs(current, layer, settings, now);
         progress = hold_progress(current, layer, now);
-        scroll(snapshot.axis(ControllerAxis::RightY), now);
+        if (settings.preview)
+            scroll_accumulator_ = 0.0f;
+        else
+            scroll(snapshot.axis(ControllerAxis::RightY), now);
         layer_active = layer == Layer::Command;
     } else {
         repeat_at_.fill(std::nullopt);
@@ -93,7 +97,7 @@ void EngineTick::tick(MonotonicTime now) {
         west_blocked_ = false;
     }
 
-    publish(snapshot, layer_active, progress);
+    publish(snapshot, layer_active, progress, active && settings.preview);
     previous_inputs_ = current;
     previous_profile_ = settings.active_profile;
     controller_seen_ = snapshot.connected;
@@ -125,7 +129,9 @@ void EngineTick::handle_west(bool pressed, bool was_pressed, Layer layer,
     if (pressed && layer == Layer::Base && !west_blocked_) {
         if (!hold_.start)
             hold_.start = now;
-        if (!hold_.fired && now - *hold_.start >= kInterruptHold) {
+        if (!hold_.fired && now - *hold_.start >= kInterruptHold && settings.preview) {
+            hold_.fired = true;
+        } else if (!hold_.fired && now - *hold_.start >= kInterruptHold) {
             const Profile profile = settings.active_profile;
             const ResolvedAction interrupt =
                 resolve(profile, Layer::Base, EngineInput::West, settings.is_optimized(profile),
@@ -157,6 +163,11 @@ void EngineTick::apply_general_rule(EngineInput input, bool pressed, bool was_pr
         !is_edge && auto_repeats(input) && repeat_at_[i] && *repeat_at_[i] <= now;
     if (!is_edge && !repeat_due)
         return;
+    // A preview walks the same edges and layers but neither sends nor records.
+    if (settings.preview) {
+        repeat_at_[i] = now + (is_edge ? kFirstRepeatDelay : kRepeatInterval);
+        return;
+    }
 
     const Profile profile = settings.active_profile;
     const ResolvedAction resolved =
@@ -237,15 +248,18 @@ void EngineTick::clear_hold() {
 // An idle controller gives the same record tick after tick; rebuilding it
 // (string-keyed maps, a copy of the ring) would be most of an idle tick's cost,
 // so a record equal to the one already published is not built again.
-void EngineTick::publish(const ControllerSnapshot& snapshot, bool layer_active, float progress) {
+void EngineTick::publish(const ControllerSnapshot& snapshot, bool layer_active, float progress,
+                         bool preview) {
     const bool unchanged = published_from_ && published_from_->snapshot == snapshot &&
                            published_from_->layer_active == layer_active &&
                            published_from_->progress == progress &&
+                           published_from_->preview == preview &&
                            published_from_->action_sequence == ring_.counter();
     if (unchanged)
         return;
-    published_from_ = PublishedFrom{snapshot, layer_active, progress, ring_.counter()};
+    published_from_ = PublishedFrom{snapshot, layer_active, progress, ring_.counter(), preview};
     ControllerState state = controller_state_from(snapshot);
+    state.preview = preview;
     state.layer_active = layer_active;
     state.interrupt_hold_progress = progress;
     state.action_sequence = ring_.counter();

@@ -89,7 +89,8 @@ private:
     void scroll(std::optional<float> right_y, MonotonicTime now);
     Status send(const KeyBinding& binding, MonotonicTime now);
     void clear_hold();
-    void publish(const ControllerSnapshot& snapshot, bool layer_active, float progress);
+    void publish(const ControllerSnapshot& snapshot, bool layer_active, float progress,
+                 bool preview);
 
     // What the last published record was built from.
     struct PublishedFrom {
@@ -97,6 +98,7 @@ private:
         bool layer_active = false;
         float progress = 0.0f;
         std::uint64_t action_sequence = 0;
+        bool preview = false;
     };
 
     ControllerLibrary& library_;

@@ -84,13 +84,23 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(WebKitWebContext* context
     // WebDriver ends a session by asking the page to close.
     g_signal_connect_swapped(main->view_, "close", G_CALLBACK(gtk_widget_destroy), window);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    if (s.on_active_change) {
+        g_signal_connect(window, "notify::is-active", G_CALLBACK(on_is_active), main.get());
+        s.on_active_change(gtk_window_is_active(window));
+    }
     return main;
 }
 
 MainWindow::~MainWindow() {
     g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(window_, this);
     g_object_unref(view_);
     g_object_unref(window_);
+}
+
+void MainWindow::on_is_active(GObject* window, GParamSpec*, gpointer self) {
+    auto* main = static_cast<MainWindow*>(self);
+    main->settings_.on_active_change(gtk_window_is_active(GTK_WINDOW(window)));
 }
 
 gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

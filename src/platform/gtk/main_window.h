@@ -35,6 +35,9 @@ struct MainWindowSettings {
     bool developer_extras = false;
     // WebDriver drives this view (the context allows automation).
     bool controlled_by_automation = false;
+    // Told whether the window is the active (focused) toplevel, at creation
+    // and at every change.
+    std::function<void(bool)> on_active_change;
 };
 
 class MainWindow {
@@ -56,6 +59,7 @@ public:
 
 private:
     explicit MainWindow(MainWindowSettings settings) : settings_(std::move(settings)) {}
+    static void on_is_active(GObject* window, GParamSpec*, gpointer self);
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
 

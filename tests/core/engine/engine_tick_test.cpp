@@ -239,6 +239,43 @@ TEST_F(EngineTickTest, DisabledEngineFiresNothingAndReenablingNeedsANewPress) {
     EXPECT_EQ(names_sent(), std::vector<std::string>{"Return"});
 }
 
+// With the app's own window focused, presses light and layers switch on
+// screen, but nothing reaches any window and nothing is recorded; once the
+// focus leaves, a new press is sent again.
+TEST_F(EngineTickTest, PreviewLightsButSendsNothingUntilTheFocusLeaves) {
+    shared.set_preview(true);
+    tap(GamepadButton::South);
+    button(GamepadButton::DpadUp, true);
+    ticks(100); // past the auto-repeat delay
+    button(GamepadButton::DpadUp, false);
+    button(GamepadButton::West, true);
+    ticks(60); // past the interrupt hold
+    EXPECT_FLOAT_EQ(state().interrupt_hold_progress, 1.0f);
+    button(GamepadButton::West, false);
+    axis(GamepadAxis::RightY, 1.0f);
+    layer_shift(true);
+    ticks(40);
+    EXPECT_TRUE(state().layer_active);
+    EXPECT_TRUE(state().preview);
+    EXPECT_TRUE(names_sent().empty());
+    EXPECT_TRUE(wheels.empty());
+    EXPECT_EQ(state().action_sequence, 0u);
+
+    // A button held while the focus moves away fires only when pressed anew.
+    layer_shift(false);
+    axis(GamepadAxis::RightY, std::nullopt);
+    button(GamepadButton::East, true);
+    ticks(2);
+    shared.set_preview(false);
+    ticks(2);
+    EXPECT_FALSE(state().preview);
+    EXPECT_TRUE(names_sent().empty());
+    button(GamepadButton::East, false);
+    ticks(1);
+    tap(GamepadButton::South);
+    EXPECT_EQ(names_sent(), std::vector<std::string>{"Return"});
+}
+
 TEST_F(EngineTickTest, LayerShiftHysteresisAndStrictThresholds) {
     struct Step {
         const char* desc;

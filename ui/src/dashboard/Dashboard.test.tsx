@@ -1,4 +1,4 @@
-import { render } from "@testing-library/react";
+import { cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { NO_CONTROLLER, type ControllerState } from "@/lib/records";
 import { Dashboard } from "./Dashboard";
@@ -13,7 +13,7 @@ const IDLE = {
   interimText: "",
 };
 
-function renderDashboard(controller: ControllerState, locked = false) {
+function renderDashboard(controller: ControllerState, locked = false, paused = false) {
   return render(
     <Dashboard
       profile="codex"
@@ -22,6 +22,7 @@ function renderDashboard(controller: ControllerState, locked = false) {
       controller={controller}
       accent="#10a37f"
       dictation={{ ...IDLE, locked }}
+      paused={paused}
     />,
   ).container;
 }
@@ -71,6 +72,28 @@ describe("dashboard DOM hooks", () => {
     expect(root.querySelector('[data-chip="dictation-lock"]')!.textContent).toBe("Dictation locked");
     expect(root.querySelector('[data-label="R2"]')!.textContent).toContain("Dictation locked");
     expect(root.querySelector('[data-label="R2"]')!.textContent).toContain("TOGGLE");
+  });
+
+  it("tell apart a paused mapping, a preview and a live one", () => {
+    const pressing = { ...NO_CONTROLLER, connected: true, name: "Pad", buttons: { south: true } };
+    const cases = [
+      { name: "live", state: pressing, paused: false, chip: null, labelLit: "true" },
+      { name: "preview", state: { ...pressing, preview: true }, paused: false, chip: "preview", labelLit: "true" },
+      { name: "paused", state: pressing, paused: true, chip: "paused", labelLit: "false" },
+      { name: "paused wins", state: { ...pressing, preview: true }, paused: true, chip: "paused", labelLit: "false" },
+    ];
+    for (const c of cases) {
+      cleanup(); // the drawing's ids are unique per document
+      const root = renderDashboard(c.state, false, c.paused);
+      const chips = ["paused", "preview"].filter((kind) => root.querySelector(`[data-chip="${kind}"]`));
+      expect(chips, c.name).toEqual(c.chip ? [c.chip] : []);
+      if (c.chip === "preview")
+        expect(root.querySelector('[data-chip="preview"]')!.textContent).toBe("Preview: keys go to other windows");
+      if (c.chip === "paused") expect(root.querySelector('[data-chip="paused"]')!.textContent).toBe("Mapping paused");
+      expect(root.querySelector('[data-label="south"]')!.getAttribute("data-lit"), c.name).toBe(c.labelLit);
+      // The drawing still shows the press.
+      expect(root.querySelector("#button-south")!.getAttribute("data-lit"), c.name).toBe("true");
+    }
   });
 });
 

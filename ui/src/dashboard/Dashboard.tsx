@@ -24,6 +24,8 @@ export interface DashboardProps {
   dictation: DictationView;
   /** The profile's icon and label, drawn by the profile table's owner; the id when absent. */
   profileBadge?: ReactNode;
+  /** The mapping is paused: presses light the drawing but no label acts. */
+  paused?: boolean;
 }
 
 const NEUTRAL_CHIP: React.CSSProperties = {
@@ -74,6 +76,8 @@ interface HeaderProps {
   locked: boolean;
   lastAction: string | null;
   lastActionAvailable: boolean;
+  paused: boolean;
+  preview: boolean;
   colours: AccentColours;
 }
 
@@ -90,6 +94,16 @@ const Header = memo(function Header(props: HeaderProps) {
         </span>
       </div>
       <div className="flex flex-wrap items-center gap-2">
+        {props.paused && (
+          <Chip kind="paused" style={AMBER_CHIP}>
+            Mapping paused
+          </Chip>
+        )}
+        {props.preview && !props.paused && (
+          <Chip kind="preview" style={AMBER_CHIP}>
+            Preview: keys go to other windows
+          </Chip>
+        )}
         {props.layerActive ? (
           <Chip
             kind="layer"
@@ -161,12 +175,13 @@ interface StageProps {
   litKey: string;
   colours: AccentColours;
   holdProgress: number;
+  paused: boolean;
 }
 
-const Stage = memo(function Stage({ entries, lit, litKey: key, colours, holdProgress }: StageProps) {
+const Stage = memo(function Stage({ entries, lit, litKey: key, colours, holdProgress, paused }: StageProps) {
   const byId = useMemo(() => new Map(entries.map((entry) => [entry.id, entry])), [entries]);
   return (
-    <div className="kd-stage">
+    <div className="kd-stage" data-paused={paused ? "true" : "false"}>
       <div
         className="pointer-events-none absolute inset-0"
         style={{ background: `radial-gradient(ellipse at center, ${colours.glow} 0%, transparent 70%)` }}
@@ -177,7 +192,7 @@ const Stage = memo(function Stage({ entries, lit, litKey: key, colours, holdProg
           key={place.id}
           entry={byId.get(place.id)!}
           place={place}
-          lit={labelLit(lit, place.id)}
+          lit={!paused && labelLit(lit, place.id)}
           colours={colours}
         />
       ))}
@@ -189,6 +204,7 @@ const Stage = memo(function Stage({ entries, lit, litKey: key, colours, holdProg
 function DashboardView(props: DashboardProps) {
   const { controller, dictation } = props;
   const colours = accentColours(props.accent);
+  const paused = props.paused === true;
   const layer = controller.layer_active ? "command" : "base";
   const entries = labelEntries(props.profile, props.variant, layer, dictation.locked);
   const currentLit = litInputs(controller);
@@ -211,6 +227,8 @@ function DashboardView(props: DashboardProps) {
         locked={dictation.locked}
         lastAction={lastActionText(controller)}
         lastActionAvailable={controller.last_action_available}
+        paused={paused}
+        preview={controller.connected && controller.preview === true}
         colours={colours}
       />
       <KeysUnavailableLine />
@@ -221,6 +239,7 @@ function DashboardView(props: DashboardProps) {
           litKey={key}
           colours={colours}
           holdProgress={controller.interrupt_hold_progress}
+          paused={paused}
         />
       </div>
       <div className="shrink-0 text-center text-[11px] font-medium tracking-[0.2em] text-muted-foreground uppercase">
@@ -243,6 +262,7 @@ function sameProps(a: DashboardProps, b: DashboardProps): boolean {
     a.controller === b.controller &&
     a.accent === b.accent &&
     a.profileBadge === b.profileBadge &&
+    a.paused === b.paused &&
     sameDictation(a.dictation, b.dictation)
   );
 }

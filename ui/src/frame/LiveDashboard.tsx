@@ -5,17 +5,9 @@ import { Dashboard, type DictationView } from "@/dashboard/Dashboard";
 import type { ControllerState, ProfileId } from "@/lib/records";
 import { identity, useStore } from "@/lib/store";
 
-export const DICTATION_IDLE: DictationView = {
-  recordingActive: false,
-  locked: false,
-  listening: false,
-  speaking: false,
-  finalText: "",
-  interimText: "",
-};
-
 const selectVariant = (copy: EngineCopy) => copy.state.terminalVariant;
 const selectEngineMode = (copy: EngineCopy) => copy.state.activeAdapterMode;
+const selectPaused = (copy: EngineCopy) => !copy.state.enabled;
 const selectStatuses = (state: AdapterPanelState) => state.statuses;
 
 // The dashboard fed from the stores: it re-renders when the controller record,
@@ -35,6 +27,7 @@ export function LiveDashboard({
   const variant = useStore(engineStore, selectVariant);
   const engineMode = useStore(engineStore, selectEngineMode);
   const statuses = useStore(adapterStore, selectStatuses);
+  const paused = useStore(engineStore, selectPaused);
   return (
     <Dashboard
       profile={profile}
@@ -44,6 +37,7 @@ export function LiveDashboard({
       accent={accent}
       dictation={dictation}
       profileBadge={profileBadge}
+      paused={paused}
     />
   );
 }

@@ -32,6 +32,8 @@ export interface ControllerState {
   last_action_available: boolean;
   last_action_unavailable_reason: string | null;
   action_events: ActionEvent[];
+  /** The engine sends nothing: the app's own window has the focus. Absent from older backends. */
+  preview?: boolean;
 }
 
 export const NO_CONTROLLER: ControllerState = {
@@ -47,6 +49,7 @@ export const NO_CONTROLLER: ControllerState = {
   last_action_available: false,
   last_action_unavailable_reason: null,
   action_events: [],
+  preview: false,
 };
 
 export interface EngineState {

@@ -16,7 +16,7 @@ import {
 import { Switch } from "@/components/ui/switch";
 import { AI_MODELS, type AiSettings, type KeySource } from "@/lib/aiSettings";
 import { cn } from "@/lib/utils";
-import type { ValidationState } from "./aiSettingsActions";
+import { NO_KEYRING_TEXT, type KeyringState, type ValidationState } from "./aiSettingsActions";
 import { GEMINI_KEY_PREFIX } from "./validateKey";
 
 export const AI_STUDIO_KEY_PAGE = "https://aistudio.google.com/app/apikey";
@@ -25,6 +25,7 @@ export interface AiSettingsPanelProps {
   settings: AiSettings;
   configured: boolean;
   validation: ValidationState;
+  keyring?: KeyringState;
   onKeySource(source: KeySource): void;
   onApiKey(key: string): void;
   onModel(model: string): void;
@@ -105,7 +106,7 @@ function ValidateButton({ settings, configured, validation, onValidate }: AiSett
   );
 }
 
-function KeyInput({ settings, onApiKey, onClear, onOpenKeyPage }: AiSettingsPanelProps) {
+function KeyInput({ settings, keyring, onApiKey, onClear, onOpenKeyPage }: AiSettingsPanelProps) {
   const [shown, setShown] = useState(false);
   return (
     <div className="space-y-2">
@@ -157,6 +158,11 @@ function KeyInput({ settings, onApiKey, onClear, onOpenKeyPage }: AiSettingsPane
           )}
         </div>
       </div>
+      {keyring === "unavailable" && (
+        <p className="text-xs text-yellow-300" data-testid="keyring-unavailable">
+          {NO_KEYRING_TEXT}
+        </p>
+      )}
     </div>
   );
 }

@@ -5,10 +5,11 @@ import { credentials } from "@/lib/bridge";
 import { defaultPersistenceDeps, openSettingsStore, saveAiSettings } from "@/lib/persistedState";
 import { createStore } from "@/lib/store";
 import { uiSettingsStore } from "@/lib/uiSettings";
-import { AiSettingsActions, readStoredGeminiKey, type ValidationState } from "./aiSettingsActions";
+import { AiSettingsActions, readStoredGeminiKey, type KeyringState, type ValidationState } from "./aiSettingsActions";
 import { DEFAULT_SERVICE_ADDRESSES, loadServiceAddresses, type ServiceAddresses } from "./serviceAddresses";
 
 export const validationStore = createStore<ValidationState>({ validating: false, error: null });
+export const keyringStore = createStore<KeyringState>("unknown");
 export const serviceAddressStore = createStore<ServiceAddresses>(DEFAULT_SERVICE_ADDRESSES);
 
 export const aiActions = new AiSettingsActions({
@@ -18,13 +19,14 @@ export const aiActions = new AiSettingsActions({
   credentials,
   geminiApiBaseUrl: () => serviceAddressStore.get().geminiApiBaseUrl,
   setValidation: (state) => validationStore.set(state),
+  setKeyring: (state) => keyringStore.set(state),
 });
 
 // Run once the persisted settings are loaded: the key comes back from the
 // credential store, the base addresses from the settings file.
 export async function restoreAiRuntime(): Promise<void> {
   const [key, addresses] = await Promise.all([
-    readStoredGeminiKey(credentials),
+    readStoredGeminiKey(credentials, (error) => aiActions.keyringFailed(error)),
     loadServiceAddresses(await openSettingsStore().catch(() => null)),
   ]);
   serviceAddressStore.set(addresses);

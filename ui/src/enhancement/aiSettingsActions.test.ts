@@ -25,7 +25,17 @@ describe("AI settings setters", () => {
       withKeySource({ ...base, userApiKey: KEY, keySource: "kestrelon" }, "user"),
       { ...base, userApiKey: KEY, enabled: true },
     ],
-    ["a key for the own-key source switches on", withApiKey(base, KEY), { ...base, userApiKey: KEY, enabled: true }],
+    ["a new key waits for validation", withApiKey(base, KEY), { ...base, userApiKey: KEY, enabled: false }],
+    [
+      "any change of a validated key clears its validation",
+      withApiKey({ ...base, userApiKey: KEY, enabled: true }, KEY.slice(0, -1)),
+      { ...base, userApiKey: KEY.slice(0, -1), enabled: false },
+    ],
+    [
+      "the same key keeps its validation",
+      withApiKey({ ...base, userApiKey: KEY, enabled: true }, KEY),
+      { ...base, userApiKey: KEY, enabled: true },
+    ],
     ["an empty key switches off", withApiKey({ ...base, userApiKey: KEY, enabled: true }, ""), base],
     [
       "a key while the service is chosen leaves enhancement off",
@@ -75,7 +85,7 @@ describe("AI settings actions", () => {
     const h = harness(base);
     await h.actions.setApiKey(KEY);
     expect(h.credentials.setGeminiApiKey).toHaveBeenCalledWith(KEY);
-    expect(h.saved).toEqual([{ ...base, userApiKey: KEY, enabled: true }]);
+    expect(h.saved).toEqual([{ ...base, userApiKey: KEY, enabled: false }]);
     await h.actions.setApiKey("");
     expect(h.credentials.deleteGeminiApiKey).toHaveBeenCalled();
   });
@@ -120,9 +130,34 @@ describe("AI settings actions", () => {
   });
 
   it("reads the stored key, and nothing when the credential store fails", async () => {
+    const failures: unknown[] = [];
     const ok = { getGeminiApiKey: async () => KEY, setGeminiApiKey: vi.fn(), deleteGeminiApiKey: vi.fn() };
-    await expect(readStoredGeminiKey(ok)).resolves.toBe(KEY);
+    await expect(readStoredGeminiKey(ok, (e) => failures.push(e))).resolves.toBe(KEY);
+    expect(failures).toEqual([]);
     const broken = { ...ok, getGeminiApiKey: () => Promise.reject("no Secret Service") };
-    await expect(readStoredGeminiKey(broken)).resolves.toBe("");
+    await expect(readStoredGeminiKey(broken, (e) => failures.push(e))).resolves.toBe("");
+    expect(failures).toEqual(["no Secret Service"]);
+  });
+
+  it("without a keyring keeps the key in memory only, says so and logs it once", async () => {
+    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const keyring: string[] = [];
+    let current = base;
+    const setGeminiApiKey = vi.fn(() => Promise.reject("org.freedesktop.DBus.Error.ServiceUnknown"));
+    const actions = new AiSettingsActions({
+      get: () => current,
+      set: (next) => (current = next),
+      save: async () => undefined,
+      credentials: { setGeminiApiKey, getGeminiApiKey: vi.fn(), deleteGeminiApiKey: vi.fn(async () => undefined) },
+      geminiApiBaseUrl: () => "http://127.0.0.1:1",
+      setValidation: () => undefined,
+      setKeyring: (state) => keyring.push(state),
+    });
+    for (let i = 1; i <= KEY.length; i++) await actions.setApiKey(KEY.slice(0, i));
+    expect(current.userApiKey).toBe(KEY);
+    expect(setGeminiApiKey).toHaveBeenCalledTimes(KEY.length);
+    expect(keyring.at(-1)).toBe("unavailable");
+    expect(errors.mock.calls.filter((call) => String(call[0]).includes("keyring"))).toHaveLength(1);
+    errors.mockRestore();
   });
 });

@@ -15,8 +15,11 @@ export function withKeySource(settings: AiSettings, keySource: KeySource): AiSet
   return { ...settings, keySource, enabled };
 }
 
+// A changed key has not been validated: enhancement waits for "Validate API
+// Key" to accept it, so that a mistyped key never reads as ready.
 export function withApiKey(settings: AiSettings, userApiKey: string): AiSettings {
-  return { ...settings, userApiKey, enabled: settings.keySource === "user" && userApiKey !== "" };
+  if (userApiKey === settings.userApiKey) return settings;
+  return { ...settings, userApiKey, enabled: false };
 }
 
 // Back to the defaults, except for the device identifier.
@@ -35,6 +38,11 @@ export interface CredentialStore {
   deleteGeminiApiKey(): Promise<void>;
 }
 
+/** Whether the system's credential store (the keyring) keeps the key across restarts. */
+export type KeyringState = "unknown" | "available" | "unavailable";
+
+export const NO_KEYRING_TEXT = "No keyring is available, so the key is kept only until Kestrelon closes";
+
 export interface AiSettingsDeps {
   get(): AiSettings;
   set(settings: AiSettings): void;
@@ -42,11 +50,13 @@ export interface AiSettingsDeps {
   credentials: CredentialStore;
   geminiApiBaseUrl(): string;
   setValidation(state: ValidationState): void;
+  setKeyring?(state: KeyringState): void;
   fetch?: typeof fetch;
 }
 
 export class AiSettingsActions {
   private validation: ValidationState = { validating: false, error: null };
+  private keyring: KeyringState = "unknown";
 
   constructor(private readonly deps: AiSettingsDeps) {}
 
@@ -55,13 +65,25 @@ export class AiSettingsActions {
     return this.apply(withKeySource(this.deps.get(), keySource));
   }
 
+  // The key stays in memory either way; without a keyring it is never
+  // written anywhere else, and the failure is logged once, not per keystroke.
   async setApiKey(key: string): Promise<void> {
+    if (key === this.deps.get().userApiKey) return;
     this.setError(null);
     const saving = this.apply(withApiKey(this.deps.get(), key));
     const storing = (
       key === "" ? this.deps.credentials.deleteGeminiApiKey() : this.deps.credentials.setGeminiApiKey(key)
-    ).catch((error) => logger.error("Failed to save AI settings:", error));
+    ).then(
+      () => this.setKeyring("available"),
+      (error) => this.keyringFailed(error),
+    );
     await Promise.all([saving, storing]);
+  }
+
+  /** A failed read or write of the keyring: said once, then shown as a line under the key. */
+  keyringFailed(error: unknown): void {
+    if (this.keyring !== "unavailable") logger.error("The key cannot be kept in the keyring:", error);
+    this.setKeyring("unavailable");
   }
 
   setModel(model: string): Promise<void> {
@@ -75,9 +97,7 @@ export class AiSettingsActions {
   async clear(): Promise<void> {
     this.setError(null);
     const saving = this.apply(clearedAiSettings(this.deps.get()));
-    const deleting = this.deps.credentials
-      .deleteGeminiApiKey()
-      .catch((error) => logger.error("Failed to save AI settings:", error));
+    const deleting = this.deps.credentials.deleteGeminiApiKey().catch((error) => this.keyringFailed(error));
     await Promise.all([saving, deleting]);
   }
 
@@ -107,6 +127,11 @@ export class AiSettingsActions {
     this.setValidation({ ...this.validation, error });
   }
 
+  private setKeyring(state: KeyringState): void {
+    this.keyring = state;
+    this.deps.setKeyring?.(state);
+  }
+
   private setValidation(state: ValidationState): void {
     this.validation = state;
     this.deps.setValidation(state);
@@ -115,11 +140,14 @@ export class AiSettingsActions {
 
 // The key the credential store holds, read once at start. A key that the
 // settings load just moved there is already in memory and wins.
-export async function readStoredGeminiKey(credentials: CredentialStore): Promise<string> {
+export async function readStoredGeminiKey(
+  credentials: CredentialStore,
+  onFailure: (error: unknown) => void,
+): Promise<string> {
   try {
     return (await credentials.getGeminiApiKey()) ?? "";
   } catch (error) {
-    logger.error("Failed to read the Gemini API key from the credential store:", error);
+    onFailure(error);
     return "";
   }
 }

@@ -1,5 +1,5 @@
 import { Brain } from "lucide-react";
-import { aiActions, validationStore } from "@/enhancement/aiRuntime";
+import { aiActions, keyringStore, validationStore } from "@/enhancement/aiRuntime";
 import { AI_STUDIO_KEY_PAGE, AiSettingsPanel } from "@/enhancement/AiSettingsPanel";
 import { open } from "@/lib/bridge";
 import { logger } from "@/lib/logger";
@@ -15,6 +15,7 @@ const openKeyPage = () => open(AI_STUDIO_KEY_PAGE).catch((error) => logger.error
 export function AiSection() {
   const settings = useStore(uiSettingsStore, selectAi);
   const validation = useStore(validationStore, identity);
+  const keyring = useStore(keyringStore, identity);
   return (
     <SettingsSection heading="AI Dictation Enhancement" icon={<Brain size={18} />} id="ai">
       <p className="text-xs text-muted-foreground">
@@ -24,6 +25,7 @@ export function AiSection() {
         settings={settings}
         configured={aiConfigured(settings)}
         validation={validation}
+        keyring={keyring}
         onKeySource={(source) => void aiActions.setKeySource(source)}
         onApiKey={(key) => void aiActions.setApiKey(key)}
         onModel={(model) => void aiActions.setModel(model)}

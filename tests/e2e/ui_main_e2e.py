@@ -199,12 +199,18 @@ def check_live_dashboard(app):
 
     # The page samples the bar at each frame for 2 s, so the check does not
     # depend on how fast WebDriver round trips are on a busy machine.
-    app.js("""window.__holdSeen = [];
+    app.js("""window.__holdSeen = []; window.__holdDrawn = [];
               const until = performance.now() + 2000;
               const sample = () => {
                 const bar = document.querySelector('[data-testid=interrupt-hold]');
                 const match = /(\\d+)%/.exec(bar ? bar.textContent : '');
-                if (match) window.__holdSeen.push(Number(match[1]));
+                if (match) {
+                  window.__holdSeen.push(Number(match[1]));
+                  const fill = bar.querySelector('[data-testid=interrupt-hold-fill]');
+                  const track = fill && fill.parentElement.getBoundingClientRect();
+                  if (fill) window.__holdDrawn.push([Number(match[1]),
+                    Math.round(fill.getBoundingClientRect().width / track.width * 100)]);
+                }
                 if (performance.now() < until) requestAnimationFrame(sample);
               };
               requestAnimationFrame(sample);""")
@@ -214,6 +220,9 @@ def check_live_dashboard(app):
     time.sleep(1.2)
     seen = app.js("return window.__holdSeen") or []
     check("holding west fills the hold bar", len(set(seen)) >= 2 and max(seen) > seen[0], seen[:40])
+    drawn = app.js("return window.__holdDrawn") or []
+    apart = [pair for pair in drawn if abs(pair[0] - pair[1]) > 3]
+    check("the hold bar draws the percentage it reads", drawn and not apart, apart[:10] or drawn[:10])
 
 
 def check_pause_sends_nothing(app):
@@ -238,7 +247,12 @@ def check_pause_sends_nothing(app):
 
 def focus_app_window(app):
     """Gives the X focus to the app's own window, as a click on it would."""
-    subprocess.run(["xdotool", "search", "--name", "^Kestrelon$", "windowfocus", "--sync"],
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=app.desktop.env, capture_output=True, text=True).stdout
+    # The toplevel reads: 0x200002 "Kestrelon": ("dev.kestrelon.app" "Kestrelon")  1200x800+360+140 ...
+    match = re.search(r'(0x[0-9a-f]+) "Kestrelon": \("dev.kestrelon.app" "Kestrelon"\)', tree)
+    if not match:
+        raise RuntimeError("the app's window is not on the screen")
+    subprocess.run(["xdotool", "windowfocus", "--sync", match.group(1)],
                    env=app.desktop.env, check=True, timeout=30, capture_output=True)
 
 
@@ -317,6 +331,24 @@ return !!button;""", card)
     check("the card offers removal now", "Remove Kestrelon bindings" in (app.text(card) or ""))
     check("no error is shown", app.js("return document.querySelector('[data-testid=adapter-error]') === null"))
     app.close_settings()
+    app.pick_profile("claude")
+    check("the header shows the optimized adapter", app.text("[data-chip=adapter]") == "Optimized adapter",
+          app.text("[data-chip=adapter]"))
+
+    # The user edits the tool's file by hand: reopening Settings reads the
+    # statuses again, and the header and the engine follow.
+    with open(path, "w") as f:
+        f.write("{}\n")
+    app.open_settings()
+    try:
+        wait_for("the card to read the edited file", lambda: app.attr(card, "data-mode") == "native")
+        check("reopening Settings shows the hand-edited file's mode", True)
+    except RuntimeError as error:
+        check("reopening Settings shows the hand-edited file's mode", False, error)
+    app.close_settings()
+    check("the header no longer claims the optimized adapter", app.text("[data-chip=adapter]") == "Native keys",
+          app.text("[data-chip=adapter]"))
+    check("the engine runs native", app.engine()["activeAdapterMode"] == "native", app.engine())
 
 
 def fake_claude(bin_dir):

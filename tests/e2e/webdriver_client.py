@@ -110,7 +110,8 @@ class ThrowawayDesktop:
     GNOME Keyring serves the bus; without it the bus address leads nowhere,
     as on a desktop with no session bus. Use as a context manager."""
 
-    def __init__(self, extra_env=None, secret_service=False, webdriver=True):
+    def __init__(self, extra_env=None, secret_service=False, webdriver=True, screen="1920x1080x24"):
+        self.screen = screen
         self.secret_service = secret_service
         self.webdriver = webdriver
         self.work = tempfile.mkdtemp(prefix="kestrelon-desktop-")
@@ -134,7 +135,7 @@ class ThrowawayDesktop:
 
     def __enter__(self):
         self.processes.append(subprocess.Popen(
-            ["Xvfb", f":{self.display}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            ["Xvfb", f":{self.display}", "-screen", "0", self.screen, "-nolisten", "tcp"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         wait_for("Xvfb", lambda: os.path.exists(f"/tmp/.X11-unix/X{self.display}"))
         if self.secret_service:

@@ -40,8 +40,12 @@ function useStartUp(selected: ProfileId) {
     void setActiveProfile(initialProfile.current);
     void readAdapterStatuses();
     const stopPolling = startLivePolling();
+    // Back from another window, where a tool's file may have been edited.
+    const reread = () => void readAdapterStatuses();
+    window.addEventListener("focus", reread);
     return () => {
       stopPolling();
+      window.removeEventListener("focus", reread);
     };
   }, []);
 }

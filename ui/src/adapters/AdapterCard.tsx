@@ -28,7 +28,7 @@ export function AdapterCard({ status, inProgress, onRun }: AdapterCardProps) {
         <span
           data-testid="adapter-mode"
           className={cn(
-            "rounded px-1.5 py-0.5 text-[10px] font-semibold uppercase tracking-wide",
+            "rounded px-1.5 py-0.5 text-[11px] font-semibold uppercase tracking-wide",
             optimized ? "bg-green-500/15 text-green-300" : "bg-muted text-muted-foreground",
           )}
         >
@@ -105,7 +105,7 @@ export function AdapterCard({ status, inProgress, onRun }: AdapterCardProps) {
               type="button"
               disabled={buttons.disabled}
               onClick={() => onRun("install")}
-              className="flex items-center gap-1.5 rounded-md bg-primary px-2.5 py-1 text-xs font-medium text-primary-foreground hover:bg-primary/90 disabled:opacity-50"
+              className="flex items-center gap-1.5 rounded-md bg-action px-2.5 py-1 text-xs font-medium text-action-foreground hover:bg-action-hover disabled:opacity-50"
             >
               {buttons.disabled ? <Loader2 size={14} className="animate-spin" /> : <SlidersHorizontal size={14} />}
               Install optimized bindings

@@ -55,7 +55,7 @@ function Card({ context, platform }: Props) {
           <span className="truncate font-mono text-xs">{context.file_name}</span>
           {language && (
             <span
-              className="rounded px-1.5 text-[10px] leading-4 font-semibold"
+              className="rounded px-1.5 text-[11px] leading-4 font-semibold"
               style={{ color: language.colour, background: `color-mix(in srgb, ${language.colour} 15%, transparent)` }}
             >
               {language.label}
@@ -66,7 +66,7 @@ function Card({ context, platform }: Props) {
       <div className="flex items-center gap-2 text-xs text-muted-foreground">
         App ID:
         <span
-          className="rounded border px-1.5 font-mono text-[10px] leading-4"
+          className="rounded border px-1.5 font-mono text-[11px] leading-4"
           style={{
             color: "var(--accent, currentColor)",
             borderColor: "var(--accent-border, rgba(255,255,255,0.2))",

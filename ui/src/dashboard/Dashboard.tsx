@@ -48,7 +48,7 @@ function Chip({ kind, style, children }: { kind: string; style: React.CSSPropert
   return (
     <span
       data-chip={kind}
-      className="rounded-full border px-2.5 py-0.5 text-[10px] leading-4 font-semibold tracking-wider uppercase"
+      className="rounded-full border px-2.5 py-0.5 text-[11px] leading-4 font-semibold tracking-wider uppercase"
       style={style}
     >
       {children}
@@ -160,9 +160,11 @@ const HoldBar = memo(function HoldBar({ progress, accent }: { progress: number; 
         <span className="font-mono">{Math.round(progress * 100)}%</span>
       </div>
       <div className="mt-1 h-1.5 overflow-hidden rounded-full bg-white/15">
+        {/* No width transition: restarted by every 16 ms poll it lagged far behind the number. */}
         <div
+          data-testid="interrupt-hold-fill"
           className="h-full rounded-full"
-          style={{ width: `${progress * 100}%`, background: accent, transition: "width 75ms linear" }}
+          style={{ width: `${progress * 100}%`, background: accent }}
         />
       </div>
     </div>

@@ -41,7 +41,7 @@ function Label({ entry, place, lit, colours }: Props) {
   const left = place.side === "left";
   const keyCap = (
     <span
-      className="kd-keycap shrink-0 rounded px-1.5 font-mono text-[10px] leading-4 font-bold whitespace-nowrap"
+      className="kd-keycap shrink-0 rounded px-1.5 font-mono text-[11px] leading-4 font-bold whitespace-nowrap"
       style={{
         background: lit ? colours.accent : "rgba(255,255,255,0.07)",
         color: lit ? colours.onAccent : "rgba(255,255,255,0.88)",
@@ -80,13 +80,13 @@ function Label({ entry, place, lit, colours }: Props) {
             {entry.primary}
           </span>
           {entry.modifier && (
-            <span className="kd-label-modifier shrink-0 rounded bg-secondary/20 px-1 text-[9px] leading-3.5 font-semibold text-secondary uppercase">
+            <span className="kd-label-modifier shrink-0 rounded bg-secondary/20 px-1 text-[11px] leading-4 font-semibold text-secondary uppercase">
               {entry.modifier}
             </span>
           )}
           {!entry.available && (
             <span
-              className="kd-label-na shrink-0 rounded px-1 text-[9px] leading-3.5 font-semibold"
+              className="kd-label-na shrink-0 rounded px-1 text-[11px] leading-4 font-semibold"
               style={{ background: "rgba(251,191,36,0.18)", color: AMBER_TEXT }}
             >
               N/A

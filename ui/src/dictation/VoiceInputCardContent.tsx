@@ -27,7 +27,7 @@ export function VoiceInputCardContent({ snapshot, lockHintArmed, onRequestPermis
         <MicIcon size={18} className={MIC_CLASS[view.mic]} data-mic={view.mic} aria-hidden />
         <span className="font-semibold">Voice Input</span>
         {view.live && (
-          <span className="ml-auto animate-pulse rounded-full bg-green-500/20 px-2 py-0.5 text-[10px] font-bold text-green-400">
+          <span className="ml-auto animate-pulse rounded-full bg-green-500/20 px-2 py-0.5 text-[11px] font-bold text-green-400">
             LIVE
           </span>
         )}

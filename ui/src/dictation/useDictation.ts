@@ -80,14 +80,16 @@ export function useDictation(profile: ProfileId) {
   }, [controller, profile]);
 
   const snapshot = useSyncExternalStore(controller.subscribe, controller.getSnapshot);
+  // The dashboard's view changes only with these three, not with every snapshot.
+  const { recording, locked, dictation } = snapshot;
   const view = useMemo<DictationView>(
-    () => dashboardView(snapshot),
-    [snapshot.recording, snapshot.locked, snapshot.dictation],
+    () => dashboardView({ recording, locked, dictation }),
+    [recording, locked, dictation],
   );
   return { controller, snapshot, lockHintArmed, view };
 }
 
-export function dashboardView(snapshot: DictationSnapshot): DictationView {
+export function dashboardView(snapshot: Pick<DictationSnapshot, "recording" | "locked" | "dictation">): DictationView {
   return {
     recordingActive: snapshot.recording,
     locked: snapshot.locked,

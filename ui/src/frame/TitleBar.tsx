@@ -24,7 +24,7 @@ export function TitleBar({ profile, onSelectProfile, pickerOpenRequest, onOpenSe
     >
       <div className="flex items-center gap-2.5">
         <ProductGlyph size={28} className="text-accent-theme" />
-        <span className="text-lg font-bold tracking-tight">Kestrelon</span>
+        <h1 className="text-lg font-bold tracking-tight">Kestrelon</h1>
       </div>
       <div className="flex items-center gap-3">
         <MappingSwitch accent={accent} />
@@ -36,7 +36,7 @@ export function TitleBar({ profile, onSelectProfile, pickerOpenRequest, onOpenSe
           onClick={onOpenSettings}
           className="rounded-md p-2 text-muted-foreground hover:bg-white/10 hover:text-foreground"
         >
-          <Settings size={20} />
+          <Settings size={20} aria-hidden />
         </button>
       </div>
     </header>

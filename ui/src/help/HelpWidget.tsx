@@ -107,14 +107,14 @@ export function HelpWidget({ addresses, openLink = defaultOpenLink }: HelpWidget
         aria-expanded={open}
         aria-controls={dialogId}
         data-testid="help-button"
-        className="fixed z-[100] inline-flex min-h-12 items-center gap-2 rounded-full bg-primary px-5 font-medium text-primary-foreground shadow-lg hover:bg-primary/90 focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
+        className="fixed z-[100] inline-flex min-h-12 items-center gap-2 rounded-full bg-action px-5 font-medium text-action-foreground shadow-lg hover:bg-action-hover focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
         style={{
           right: "max(1rem, calc(env(safe-area-inset-right) + 1rem))",
           bottom: "max(1rem, calc(env(safe-area-inset-bottom) + 1rem))",
         }}
         onClick={() => (open ? close() : show())}
       >
-        <CircleHelp className="size-5" />
+        <CircleHelp className="size-5" aria-hidden />
         Help
       </button>
       {loaded && (
@@ -130,7 +130,7 @@ export function HelpWidget({ addresses, openLink = defaultOpenLink }: HelpWidget
             className="absolute flex flex-col overflow-hidden rounded-2xl border border-[#6074cb] bg-[hsl(231_37%_14%)] shadow-2xl"
             style={{ right: "1rem", bottom: "1rem", width: size.width, height: size.height }}
           >
-            <header className="flex h-14 shrink-0 items-center justify-between border-b border-border px-4">
+            <div className="flex h-14 shrink-0 items-center justify-between border-b border-border px-4">
               <h2 id={titleId} className="font-semibold">
                 Help
               </h2>
@@ -143,7 +143,7 @@ export function HelpWidget({ addresses, openLink = defaultOpenLink }: HelpWidget
               >
                 ×
               </button>
-            </header>
+            </div>
             <iframe
               ref={frameRef}
               src={pageUrl}
@@ -158,7 +158,7 @@ export function HelpWidget({ addresses, openLink = defaultOpenLink }: HelpWidget
               <a
                 href={pageUrl}
                 rel="noreferrer"
-                className="inline-flex items-center gap-1 text-primary hover:underline"
+                className="inline-flex items-center gap-1 text-[hsl(230_70%_78%)] hover:underline"
                 onClick={openOutside(pageUrl)}
               >
                 Not loading? Open help in a new tab

@@ -90,18 +90,6 @@ export function open(url: string): Promise<void> {
   return invoke<null>("plugin:shell|open", { path: url }).then(() => undefined);
 }
 
-export interface ExecuteOutput {
-  code: number | null;
-  signal: number | null;
-  stdout: string;
-  stderr: string;
-}
-
-// Runs the speech-to-text sidecar, the one program the page may execute.
-export function executeSidecar(program: string, args: string[] = []): Promise<ExecuteOutput> {
-  return invoke<ExecuteOutput>("plugin:shell|execute", { program, args, sidecar: true });
-}
-
 const UNKNOWN_OS: OsFacts = {
   platform: "unknown",
   os_type: "unknown",
@@ -117,11 +105,9 @@ function osFacts(): OsFacts {
 
 // The operating-system facts are handed to the page when it loads: no backend call.
 export const platform = (): string => osFacts().platform;
-export const osType = (): string => osFacts().os_type;
 export const family = (): string => osFacts().family;
 export const version = (): string => osFacts().version;
 export const locale = (): Promise<string | null> => Promise.resolve(osFacts().locale);
-export const exeExtension = (): string => osFacts().exe_extension;
 export const blurIsCostly = (): boolean => osFacts().compositing === false;
 export const keysUnavailable = (): string | null => osFacts().keys_unavailable ?? null;
 

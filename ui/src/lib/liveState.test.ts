@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import * as bridge from "@/lib/bridge";
 import { controllerStore, startLivePolling } from "@/lib/liveState";

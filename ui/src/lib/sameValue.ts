@@ -1,6 +1,4 @@
 // Structural equality of JSON values, whatever the order of object members.
-// The backend's records do not keep their members in a fixed order, so two
-// equal records can read as different JSON texts.
 export function sameValue(a: unknown, b: unknown): boolean {
   if (a === b) return true;
   if (typeof a !== "object" || typeof b !== "object" || a === null || b === null) return false;

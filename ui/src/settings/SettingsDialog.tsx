@@ -1,5 +1,7 @@
+import { useEffect, useRef } from "react";
 import * as Dialog from "@radix-ui/react-dialog";
 import { Save, X } from "lucide-react";
+import { readAdapterStatuses } from "@/adapters/adapterStore";
 import { AiSection } from "@/settings/sections/AiSection";
 import { InputSection } from "@/settings/sections/InputSection";
 import { PrivacySection } from "@/settings/sections/PrivacySection";
@@ -15,15 +17,35 @@ interface SettingsDialogProps {
 // changes; "Cancel" and "Save Changes" only close the dialog.
 export function SettingsDialog({ open, onOpenChange }: SettingsDialogProps) {
   const close = () => onOpenChange(false);
+  const opener = useRef<HTMLElement | null>(null);
+  // A tool's file may have been edited by hand since the last read.
+  useEffect(() => {
+    if (open) void readAdapterStatuses();
+  }, [open]);
   return (
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
       <Dialog.Portal>
         <Dialog.Overlay className="dialog-backdrop fixed inset-0 z-[150] bg-black/60 backdrop-blur-sm" />
         <Dialog.Content
           aria-describedby={undefined}
+          onOpenAutoFocus={() => {
+            opener.current = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+          }}
+          onCloseAutoFocus={(event) => {
+            // WebKit does not focus a button on a click: without a focused
+            // opener the focus goes back to the gear, never to the page's body.
+            const back =
+              opener.current && opener.current !== document.body && opener.current.isConnected
+                ? opener.current
+                : document.querySelector<HTMLElement>("button[aria-label=Settings]");
+            if (back) {
+              event.preventDefault();
+              back.focus();
+            }
+          }}
           className="glass-prominent fixed top-1/2 left-1/2 z-[160] flex max-h-[85vh] w-[calc(100vw-2rem)] max-w-2xl -translate-x-1/2 -translate-y-1/2 flex-col rounded-xl"
         >
-          <header className="flex items-center justify-between border-b border-white/10 px-5 py-3">
+          <div className="flex items-center justify-between border-b border-white/10 px-5 py-3">
             <Dialog.Title className="text-lg font-semibold">Settings</Dialog.Title>
             <Dialog.Close
               aria-label="Close"
@@ -31,7 +53,7 @@ export function SettingsDialog({ open, onOpenChange }: SettingsDialogProps) {
             >
               <X size={18} />
             </Dialog.Close>
-          </header>
+          </div>
           <div className="min-h-0 flex-1 space-y-6 overflow-y-auto px-5 py-4">
             <ToolAdaptersSection />
             <InputSection />
@@ -39,7 +61,7 @@ export function SettingsDialog({ open, onOpenChange }: SettingsDialogProps) {
             <AiSection />
             <PrivacySection />
           </div>
-          <footer className="flex justify-end gap-2 border-t border-white/10 px-5 py-3">
+          <div className="flex justify-end gap-2 border-t border-white/10 px-5 py-3">
             <button
               type="button"
               onClick={close}
@@ -55,7 +77,7 @@ export function SettingsDialog({ open, onOpenChange }: SettingsDialogProps) {
               <Save size={16} />
               Save Changes
             </button>
-          </footer>
+          </div>
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

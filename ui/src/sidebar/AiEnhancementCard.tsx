@@ -18,7 +18,7 @@ export function AiEnhancementCard({ accent, onConfigure }: { accent: string; onC
           className={configured ? "" : "text-muted-foreground"}
         />
         <h2 className="text-sm font-semibold">AI Enhancement</h2>
-        {configured && <span className="rounded bg-green-500/15 px-1.5 text-[10px] font-bold text-green-300">ON</span>}
+        {configured && <span className="rounded bg-green-500/15 px-1.5 text-[11px] font-bold text-green-300">ON</span>}
       </div>
       <p className="mt-1 text-xs text-muted-foreground">{configured ? "Gemini connected" : "Not configured"}</p>
       {configured && (

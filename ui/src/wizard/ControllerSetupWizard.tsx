@@ -1,4 +1,5 @@
 import { useEffect, useReducer, type ReactNode } from "react";
+import * as Dialog from "@radix-ui/react-dialog";
 import {
   Apple,
   ArrowLeft,
@@ -71,53 +72,57 @@ export function ControllerSetupWizard({
     dispatch({ type: "detected", platform: readPlatform() });
   }, [readPlatform]);
 
+  // A modal dialog: Tab stays inside, Escape skips the setup like "Skip
+  // setup" does. The overlay covers the window, so no click lands outside.
+  // The bottom padding keeps the footer clear of the floating Help button.
   return (
-    <div
-      className="fixed inset-0 z-40 flex items-center justify-center bg-background/95 p-4 backdrop-blur-sm"
-      data-testid="setup-wizard"
-    >
-      {state.detecting ? (
-        <RefreshCw className="size-8 animate-spin text-primary" aria-label="Detecting your system" />
-      ) : (
-        <section
-          role="dialog"
-          aria-modal="true"
-          aria-labelledby="setup-wizard-title"
-          className="glass flex max-h-full w-full max-w-[42rem] flex-col overflow-hidden rounded-2xl"
-        >
-          <WizardHeader state={state} dispatch={dispatch} />
-          <div className="min-h-0 flex-1 overflow-y-auto px-6 pb-4" data-step={state.step}>
-            <WizardPage
-              state={state}
-              dispatch={dispatch}
-              addresses={addresses}
-              openLink={openLink}
-              check={onCheckConnection}
-            />
-          </div>
-          <footer className="flex items-center justify-between border-t border-border px-6 py-3">
-            <button type="button" className="text-sm text-muted-foreground hover:text-foreground" onClick={onSkip}>
-              Skip setup
-            </button>
-            <button
-              type="button"
-              className="inline-flex items-center gap-2 rounded-md px-3 py-1.5 text-sm hover:bg-muted"
-              onClick={onCheckConnection}
-            >
-              <RefreshCw className="size-4" />
-              Check connection
-            </button>
-          </footer>
-        </section>
-      )}
-    </div>
+    <Dialog.Root open onOpenChange={(open) => !open && onSkip()}>
+      <Dialog.Overlay
+        className="fixed inset-0 z-40 flex items-center justify-center bg-background/95 px-4 pt-4 pb-20 backdrop-blur-sm"
+        data-testid="setup-wizard"
+      >
+        {state.detecting ? (
+          <RefreshCw className="size-8 animate-spin text-primary" aria-label="Detecting your system" />
+        ) : (
+          <Dialog.Content
+            aria-describedby={undefined}
+            onPointerDownOutside={(event) => event.preventDefault()}
+            className="glass flex max-h-full w-full max-w-[42rem] flex-col overflow-hidden rounded-2xl"
+          >
+            <WizardHeader state={state} dispatch={dispatch} />
+            <div className="min-h-0 flex-1 overflow-y-auto px-6 pb-4" data-step={state.step}>
+              <WizardPage
+                state={state}
+                dispatch={dispatch}
+                addresses={addresses}
+                openLink={openLink}
+                check={onCheckConnection}
+              />
+            </div>
+            <div className="flex items-center justify-between border-t border-border px-6 py-3">
+              <button type="button" className="text-sm text-muted-foreground hover:text-foreground" onClick={onSkip}>
+                Skip setup
+              </button>
+              <button
+                type="button"
+                className="inline-flex items-center gap-2 rounded-md px-3 py-1.5 text-sm hover:bg-muted"
+                onClick={onCheckConnection}
+              >
+                <RefreshCw className="size-4" aria-hidden />
+                Check connection
+              </button>
+            </div>
+          </Dialog.Content>
+        )}
+      </Dialog.Overlay>
+    </Dialog.Root>
   );
 }
 
 function WizardHeader({ state, dispatch }: { state: WizardState; dispatch: (action: WizardAction) => void }) {
   const filled = filledSegments(state.step);
   return (
-    <header className="relative px-6 pt-6 pb-4">
+    <div className="relative px-6 pt-6 pb-4">
       {state.step !== "welcome" && (
         <button
           type="button"
@@ -132,12 +137,19 @@ function WizardHeader({ state, dispatch }: { state: WizardState; dispatch: (acti
         <div className="flex size-12 items-center justify-center rounded-xl bg-primary/20 text-primary">
           <Gamepad2 className="size-7" />
         </div>
-        <h2 id="setup-wizard-title" className="text-xl font-bold">
+        <Dialog.Title id="setup-wizard-title" className="text-xl font-bold">
           Controller Setup
-        </h2>
+        </Dialog.Title>
         <p className="text-sm text-muted-foreground">Let's get your controller connected</p>
       </div>
-      <div className="mt-4 flex gap-2" aria-label={`Step ${filled} of ${WIZARD_STEPS.length}`}>
+      <div
+        className="mt-4 flex gap-2"
+        role="progressbar"
+        aria-valuemin={1}
+        aria-valuemax={WIZARD_STEPS.length}
+        aria-valuenow={filled}
+        aria-label={`Step ${filled} of ${WIZARD_STEPS.length}`}
+      >
         {WIZARD_STEPS.map((step, index) => (
           <div
             key={step}
@@ -146,7 +158,7 @@ function WizardHeader({ state, dispatch }: { state: WizardState; dispatch: (acti
           />
         ))}
       </div>
-    </header>
+    </div>
   );
 }
 

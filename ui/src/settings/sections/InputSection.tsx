@@ -30,7 +30,10 @@ function SliderRow({ label, value, min, max, step, onChange }: SliderRowProps) {
         <Slider.Track className="relative h-1.5 grow rounded-full bg-input">
           <Slider.Range className="absolute h-full rounded-full bg-primary" />
         </Slider.Track>
-        <Slider.Thumb className="block h-4 w-4 rounded-full border-2 border-primary bg-background focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring" />
+        <Slider.Thumb
+          aria-label={label}
+          className="block h-4 w-4 rounded-full border-2 border-primary bg-background focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
+        />
       </Slider.Root>
     </div>
   );

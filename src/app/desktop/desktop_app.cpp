@@ -152,25 +152,23 @@ Result<std::unique_ptr<MainWindow>> create_main_window(const WebContext& web,
                                                        const PageSource& page, Backend& backend,
                                                        std::span<const std::uint8_t> icon,
                                                        bool automation) {
-    auto window =
-        TRY(MainWindow::create(web.context, MainWindowSettings{
-                                                .title = std::string(host::kWindowTitle),
-                                                .width = host::kWindowWidth,
-                                                .height = host::kWindowHeight,
-                                                .min_width = host::kWindowMinWidth,
-                                                .min_height = host::kWindowMinHeight,
-                                                .icon_png = icon,
-                                                .trusted_origins = page.trusted_origins,
-                                                .frame_origin = support_origin_reader(backend),
-                                                .developer_extras = host::kUseDevServer,
-                                                .controlled_by_automation = automation,
-                                                // The engine only previews while the app's own
-                                                // window has the focus.
-                                                .on_active_change =
-                                                    [engine = backend.engine()](bool active) {
-                                                        engine->set_preview(active);
-                                                    },
-                                            }));
+    auto window = TRY(MainWindow::create(
+        web.context, MainWindowSettings{
+                         .title = std::string(host::kWindowTitle),
+                         .width = host::kWindowWidth,
+                         .height = host::kWindowHeight,
+                         .min_width = host::kWindowMinWidth,
+                         .min_height = host::kWindowMinHeight,
+                         .icon_png = icon,
+                         .trusted_origins = page.trusted_origins,
+                         .frame_origin = support_origin_reader(backend),
+                         .developer_extras = host::kUseDevServer,
+                         .controlled_by_automation = automation,
+                         // The engine only previews while the app's own
+                         // window has the focus.
+                         .on_active_change = [engine = backend.engine()](
+                                                 bool active) { engine->set_preview(active); },
+                     }));
     if (automation) {
         allow_automation(web.context,
                          {std::string(host::kProductName), host::kVersionMajor, host::kVersionMinor,

@@ -250,11 +250,10 @@ void EngineTick::clear_hold() {
 // so a record equal to the one already published is not built again.
 void EngineTick::publish(const ControllerSnapshot& snapshot, bool layer_active, float progress,
                          bool preview) {
-    const bool unchanged = published_from_ && published_from_->snapshot == snapshot &&
-                           published_from_->layer_active == layer_active &&
-                           published_from_->progress == progress &&
-                           published_from_->preview == preview &&
-                           published_from_->action_sequence == ring_.counter();
+    const bool unchanged =
+        published_from_ && published_from_->snapshot == snapshot &&
+        published_from_->layer_active == layer_active && published_from_->progress == progress &&
+        published_from_->preview == preview && published_from_->action_sequence == ring_.counter();
     if (unchanged)
         return;
     published_from_ = PublishedFrom{snapshot, layer_active, progress, ring_.counter(), preview};

@@ -41,12 +41,11 @@ TEST(ControllerStateJson, FullRecordKeepsKeyOrderAndWritesNonFiniteAsNull) {
                                               "Requires an empty prompt", Profile::Codex,
                                               AdapterMode::Optimized, Layer::Command});
     const Json json = to_json(state);
-    EXPECT_EQ(keys_of(json),
-              (std::vector<std::string>{"connected", "name", "battery", "buttons", "axes",
-                                        "layer_active", "interrupt_hold_progress",
-                                        "action_sequence", "last_action", "last_action_available",
-                                        "last_action_unavailable_reason", "action_events",
-                                        "preview"}));
+    EXPECT_EQ(keys_of(json), (std::vector<std::string>{
+                                 "connected", "name", "battery", "buttons", "axes", "layer_active",
+                                 "interrupt_hold_progress", "action_sequence", "last_action",
+                                 "last_action_available", "last_action_unavailable_reason",
+                                 "action_events", "preview"}));
     EXPECT_EQ(json["battery"], 55);
     EXPECT_EQ(json["axes"]["left_x"], 0.7); // the float's shortest decimal form
     EXPECT_TRUE(json["axes"]["right_y"].is_null());

@@ -146,7 +146,9 @@ Status write_file(const std::string& path, const std::string& bytes) {
 }
 
 int run(const std::vector<std::string>& arguments) {
-    const std::string_view only = arguments.size() == 1 ? arguments.front() : "";
+    // Both arms are views: a "" arm would make the ternary a temporary string.
+    const std::string_view only =
+        arguments.size() == 1 ? std::string_view(arguments.front()) : std::string_view();
     if (only == "--help" || only == "-h") {
         std::fputs(std::string(kHelp).c_str(), stdout);
         return 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -51,6 +52,7 @@ TEST_F(BackendTest, StartRestoresTheStoredTerminalVariant) {
         const char* desc;
         std::optional<std::string> file; // nullopt: no settings file yet
         const char* want;
+        bool moved_aside = false; // unreadable: moved aside with one error line
     };
     const Case cases[] = {
         {"no file", std::nullopt, "unknown"},
@@ -61,17 +63,24 @@ TEST_F(BackendTest, StartRestoresTheStoredTerminalVariant) {
         {"a number", R"({"terminalVariant": 2})", "unknown"},
         {"capitalised", R"({"terminalVariant": "Bash"})", "unknown"},
         {"unrecognised shell", R"({"terminalVariant": "fish"})", "unknown"},
-        {"invalid JSON", R"({"terminalVariant": "zsh")", "unknown"},
-        {"not an object", R"(["zsh"])", "unknown"},
+        {"invalid JSON", R"({"terminalVariant": "zsh")", "unknown", true},
+        {"not an object", R"(["zsh"])", "unknown", true},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(environment.data_directory());
+        log.error_lines.clear();
         if (c.file)
             write_file(environment.settings_file(), *c.file);
         auto backend = create();
         ASSERT_TRUE(backend) << c.desc;
         EXPECT_EQ(engine_variant(*backend), c.want) << c.desc;
-        EXPECT_TRUE(log.error_lines.empty()) << c.desc;
+        if (!c.moved_aside) {
+            EXPECT_TRUE(log.error_lines.empty()) << c.desc;
+            continue;
+        }
+        ASSERT_EQ(log.error_lines.size(), 1u) << c.desc;
+        EXPECT_NE(log.error_lines[0].find(".unreadable-"), std::string::npos) << c.desc;
+        EXPECT_FALSE(std::filesystem::exists(environment.settings_file())) << c.desc;
     }
 }
 
@@ -123,11 +132,14 @@ TEST_F(BackendTest, TerminalVariantReachesTheFileAndTheNextStart) {
                   (Json{{"aiSettings", {{"provider", "gemini"}}}, {"terminalVariant", "bash"}}));
         EXPECT_EQ(log.info_lines, (std::vector<std::string>{"🎮 Terminal variant set to: bash"}));
     }
-    // Only the settings file is left: the temporary file was renamed over it.
+    // Only the settings file and the save lock are left: the temporary file
+    // was renamed over the settings file.
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(environment.data_directory()))
         names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, (std::vector<std::string>{"kestrelon-settings.json"}));
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{".kestrelon-settings.json.lock",
+                                               "kestrelon-settings.json"}));
 
     auto restarted = create();
     EXPECT_EQ(engine_variant(*restarted), "bash");

@@ -9,6 +9,7 @@
 #include "platform/posix/posix_process_launcher.h"
 #include "platform/posix/posix_settings_file_io.h"
 #include "platform/posix/posix_speech_sidecar.h"
+#include "platform/posix/process_environment.h"
 #include "platform/posix/system_adapter_context.h"
 #include "platform/posix/thread_debounce_timer.h"
 
@@ -16,13 +17,6 @@
 
 namespace kestrelon {
 namespace {
-
-std::optional<std::string> process_environment(std::string_view name) {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (!value)
-        return std::nullopt;
-    return std::string(value);
-}
 
 std::shared_ptr<DictationService> make_dictation_service(Backend& backend, LogSink& log,
                                                          BackendOptions options) {

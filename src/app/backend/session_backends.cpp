@@ -4,6 +4,7 @@
 #include "platform/gnome/gnome_shell_window_source.h"
 #include "platform/kde/kwin_fake_input_sink.h"
 #include "platform/kde/plasma_window_source.h"
+#include "platform/posix/process_environment.h"
 #include "platform/wayland/foreign_toplevel_window_source.h"
 #include "platform/wayland/sway_window_source.h"
 #include "platform/wayland/wayland_globals.h"
@@ -11,17 +12,8 @@
 #include "platform/x11/x11_input_sink.h"
 #include "platform/x11/x11_window_source.h"
 
-#include <cstdlib>
-
 namespace kestrelon {
 namespace {
-
-std::optional<std::string> process_environment(std::string_view name) {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (!value)
-        return std::nullopt;
-    return std::string(value);
-}
 
 // The empty-window record's source: a session nobody can answer for.
 class NoWindowSource final : public WindowContextSource {

@@ -1,0 +1,14 @@
+#include "platform/posix/process_environment.h"
+
+#include <cstdlib>
+
+namespace kestrelon {
+
+std::optional<std::string> process_environment(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+} // namespace kestrelon

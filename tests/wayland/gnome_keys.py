@@ -10,12 +10,12 @@ Usage: python3 tests/wayland/gnome_keys.py [build/kestrelon]
 import json
 import os
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from harness import APP, ROOT, KestrelonApp, wait_for  # noqa: E402
+from key_checks import check_focus_follows, check_keys, context_of  # noqa: E402
 from wayland_desktops import FOCUS_EXTENSION, DesktopUnavailable, GnomeDesktop  # noqa: E402
 
 EXTENSION = os.path.join(ROOT, "build", "gnome-shell-extension", "legacy", FOCUS_EXTENSION)
@@ -29,45 +29,15 @@ def opt_in_to_mutter(app):
         json.dump({"gnomeInternalRemoteDesktop": True}, f)
 
 
-def switch_window(app):
-    """Alt+Tab, sent by a one-shot kestrelon-cli with a remote-desktop
-    session of its own (the shell offers a test no other way to move the
-    focus)."""
-    result = app.cli("invoke", "synthesize_key", json.dumps({"key": "Tab", "modifiers": ["alt"]}))
-    assert result.returncode == 0, result.stdout + result.stderr
-
-
-def context_of(app, title):
-    return wait_for(f"the window context of {title}", lambda: (
-        lambda c: c if c["window_title"] == title else None)(app.app("invoke", "get_window_context")))
-
-
-def check_keys(app, term):
-    app.pad_connect()
-    app.pad_press("south")
-    term.wait_for_bytes(b"\r")
-    app.pad_set(west=1)  # held past the interrupt threshold: Ctrl+C in a plain terminal
-    time.sleep(0.6)
-    app.pad_set(west=0)
-    term.wait_for_bytes(b"\x03")
-    app.app("invoke", "synthesize_key", json.dumps({"key": "n", "modifiers": ["alt", "shift"]}))
-    term.wait_for_bytes(b"\x1bN")
-    app.app("invoke", "type_text", json.dumps({"text": "Hi, ok!\n"}))
-    term.wait_for_bytes(b"Hi, ok!\r")
-
-
-def check_focus_follows(desktop, app, first, second):
-    """A new window takes the focus and Alt+Tab gives it back; each time the
-    context names the focused terminal and the keys reach it. "Terminal" is
-    the name the app gives foot's executable, which it can only know from
-    the window's pid."""
-    for term in (second, first):
-        if desktop.focused()[0] != term.app_id:
-            switch_window(app)
-        context = context_of(app, term.app_id)
-        assert context["app_name"] == "Terminal", context
-        app.pad_press("south")
-        term.wait_for_bytes(b"\r")
+def focus_by_switching(desktop, app):
+    """Alt+Tab until the window has the focus, sent by a one-shot
+    kestrelon-cli with a remote-desktop session of its own (the shell offers
+    a test no other way to move the focus)."""
+    def focus(app_id):
+        if desktop.focused()[0] != app_id:
+            result = app.cli("invoke", "synthesize_key", json.dumps({"key": "Tab", "modifiers": ["alt"]}))
+            assert result.returncode == 0, result.stdout + result.stderr
+    return focus
 
 
 def check_missing_pieces_are_explained(binary):
@@ -105,7 +75,7 @@ def main():
             check_keys(app, first)
             print("ok - south, Ctrl+C, Alt+Shift+N and typed text reach a native terminal")
             second = desktop.terminal("logtty-b")
-            check_focus_follows(desktop, app, first, second)
+            check_focus_follows(app, [second, first], focus_by_switching(desktop, app))
             print("ok - the window context follows the focus between two native windows")
     finally:
         desktop.__exit__(None, None, None)

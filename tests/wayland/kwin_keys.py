@@ -16,11 +16,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from harness import APP, ROOT, KestrelonApp, wait_for  # noqa: E402
+from key_checks import check_focus_follows, check_keys  # noqa: E402
 from wayland_desktops import DesktopUnavailable, KwinDesktop  # noqa: E402
-
-
-def window_context(app):
-    return app.app("invoke", "get_window_context")
 
 
 def check_missing_grant_is_explained(desktop, binary):
@@ -44,35 +41,6 @@ def grant(desktop, binary):
     time.sleep(2.5)  # KWin rereads desktop entries about 2 s after a change
 
 
-def check_keys(app, term):
-    app.pad_connect()
-    app.pad_press("south")
-    term.wait_for_bytes(b"\r")
-    # West held past the interrupt threshold: Ctrl+C in a plain terminal.
-    app.pad_set(west=1)
-    time.sleep(0.6)
-    app.pad_set(west=0)
-    term.wait_for_bytes(b"\x03")
-    app.app("invoke", "synthesize_key", json.dumps({"key": "n", "modifiers": ["alt", "shift"]}))
-    term.wait_for_bytes(b"\x1bN")
-    app.app("invoke", "type_text", json.dumps({"text": "Hi, ok!\n"}))
-    term.wait_for_bytes(b"Hi, ok!\r")
-
-
-def check_focus_follows(desktop, app, first, second):
-    """Each terminal's title is its app id; "Terminal" is the name the app
-    gives kitty's executable, which it can only know from the window's pid."""
-    for term in (first, second, first):
-        desktop.focus(term)
-        context = wait_for(f"the context of {term.app_id}",
-                           lambda: (lambda c: c if c["window_title"] == term.app_id else None)(
-                               window_context(app)))
-        assert (context["app_name"], context["app_id"]) == ("Terminal", "terminal"), context
-        # The window with the focus is the one that gets the keys.
-        app.pad_press("south")
-        term.wait_for_bytes(b"\r")
-
-
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else APP
     try:
@@ -88,10 +56,10 @@ def main():
         grant(desktop, binary)
         with KestrelonApp(desktop=desktop, app=binary) as app:
             assert "KWin did not offer" not in app.output(), app.output()
-            desktop.focus(first)
+            desktop.focus(first.app_id)
             check_keys(app, first)
             print("ok - south, Ctrl+C, Alt+Shift+N and typed text reach a native terminal")
-            check_focus_follows(desktop, app, first, second)
+            check_focus_follows(app, [first, second, first], desktop.focus)
             print("ok - the window context follows the focus between two native windows")
     finally:
         desktop.__exit__(None, None, None)

@@ -52,7 +52,7 @@ def on_kwin(presses):
                        check=True, capture_output=True)
         time.sleep(2.5)
         with KestrelonApp(desktop=desktop) as app:
-            desktop.focus(term)
+            desktop.focus(term.app_id)
             return measure(app, term, presses)
 
 

@@ -17,8 +17,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
-from harness import KestrelonApp  # noqa: E402
-from sway_session import SwaySession, wait_for  # noqa: E402
+sys.path.insert(0, HERE)
+from harness import KestrelonApp, wait_for  # noqa: E402
+from wayland_desktops import SwayDesktop  # noqa: E402
 
 failures = []
 
@@ -29,16 +30,21 @@ def check(desc, condition, detail=""):
         failures.append(desc)
 
 
-def bytes_after(sway, path, before, action, want, timeout=5):
+def bytes_after(term, action, want, timeout=5):
     """Runs `action` and waits until the log grew by `want` (or by something else)."""
-    start = len(sway.read(path))
+    start = len(term.read())
     action()
     try:
-        wait_for("bytes in the terminal", lambda: len(sway.read(path)) >= start + len(want), timeout=timeout)
-    except TimeoutError:
+        wait_for("bytes in the terminal", lambda: len(term.read()) >= start + len(want), timeout=timeout)
+    except RuntimeError:
         pass
     time.sleep(0.2)  # anything extra would show now
-    return sway.read(path)[start:]
+    return term.read()[start:]
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def without_display(app):
@@ -56,25 +62,25 @@ def fake_tools(folder):
     return folder
 
 
-def check_keys(sway, app, log):
+def check_keys(sway, app, term):
     sway.focus("logtty-a")
     check("the route line names the wlroots virtual keyboard",
           "⌨ Keys go to the focused window through: the wlroots virtual keyboard" in app.output(),
           app.output()[-1500:])
     app.app("invoke", "set_active_profile", '{"profileId":"claude"}')
     app.pad_connect()
-    wait_for("the pad", lambda: app.controller_state()["connected"])
-    got = bytes_after(sway, log, 0, lambda: app.pad_press("south"), b"\r")
+    wait_for("the pad", lambda: app.controller_state()["connected"], timeout=15)
+    got = bytes_after(term, lambda: app.pad_press("south"), b"\r")
     check("south types \\r in the focused foot", got == b"\r", got)
     # Interrupt fires once west is held for 350 ms.
-    got = bytes_after(sway, log, 0, lambda: app.pad_press("west", hold=0.6), b"\x03")
+    got = bytes_after(term, lambda: app.pad_press("west", hold=0.6), b"\x03")
     check("Ctrl+C (west held, interrupt) arrives as 0x03", got == b"\x03", got)
-    got = bytes_after(sway, log, 0, lambda: app.app(
+    got = bytes_after(term, lambda: app.app(
         "invoke", "synthesize_key", '{"key":"n","modifiers":["alt","shift"]}'), b"\x1bN")
     check("Alt+Shift+N arrives as ESC N", got == b"\x1bN", got)
 
 
-def check_optimized_keys(sway, app, log):
+def check_optimized_keys(sway, app, term):
     """The optimized bindings: Alt+Shift+N (claude) and F13 (codex) from the pad."""
     for profile, want, desc in (("claude", b"\x1bN", "Alt+Shift+N from the pad (claude newline)"),
                                 ("codex", b"\x1b[1;2P", "F13 from the pad (codex newline)")):
@@ -90,16 +96,16 @@ def check_optimized_keys(sway, app, log):
             time.sleep(0.05)
             app.pad_press("south")
             app.pad_set(left_trigger=0)
-        got = bytes_after(sway, log, 0, newline, want)
+        got = bytes_after(term, newline, want)
         check(desc, got == want, got)
 
 
-def check_text(sway, app, log):
+def check_text(sway, app, term):
     text = "héllo → 世界"
-    got = bytes_after(sway, log, 0, lambda: app.app(
+    got = bytes_after(term, lambda: app.app(
         "invoke", "type_text", '{"text":"' + text + '"}'), text.encode())
     check("type_text arrives byte for byte", got == text.encode(), got)
-    again = bytes_after(sway, log, 0, lambda: app.app(
+    again = bytes_after(term, lambda: app.app(
         "invoke", "type_text", '{"text":"' + text + '"}'), text.encode())
     check("the same text again (no new keymap) arrives byte for byte", again == text.encode(), again)
 
@@ -139,27 +145,27 @@ def check_mouse(sway, app, wev_log):
     # Into the top left corner (wev's window, the first one opened), then a known step.
     app.app("invoke", "synthesize_mouse_move", '{"dx":-4000,"dy":-4000}')
     time.sleep(0.2)
-    before = len(sway.read(wev_log))
+    before = len(read(wev_log))
     app.app("invoke", "synthesize_mouse_move", '{"dx":40,"dy":30}')
-    got = wait_for("wev to see the pointer", lambda: b"motion" in sway.read(wev_log)[before:], timeout=5)
-    tail = sway.read(wev_log)[before:].decode(errors="replace")
+    got = wait_for("wev to see the pointer", lambda: b"motion" in read(wev_log)[before:], timeout=5)
+    tail = read(wev_log)[before:].decode(errors="replace")
     # wev: "motion: time: T; x, y: 40.000000, 30.000000" (surface coordinates)
     check("a mouse move moves the pointer over wev by its step",
           got and re.search(r"x, y: 40\.0+, 30\.0+", tail), tail[-600:])
 
 
 def main():
-    with SwaySession() as sway:
+    with SwayDesktop() as sway:
         wev_log = os.path.join(sway.work, "wev.log")
         sway.spawn(["stdbuf", "-oL", "wev", "-f", "wl_pointer:motion"], "wev", log=wev_log)
-        log_a = sway.terminal("logtty-a", "a.log", title="logger A")
-        sway.terminal("logtty-b", "b.log", title="logger B")
+        term_a = sway.terminal("logtty-a", title="logger A")
+        sway.terminal("logtty-b", title="logger B")
         tools = fake_tools(tempfile.mkdtemp(prefix="kestrelon-fake-tools-", dir=sway.work))
         env = {**sway.app_env(), "PATH": tools + os.pathsep + os.environ["PATH"]}
         with KestrelonApp(extra_env=env, before_start=without_display) as app:
             wait_for("the app's window", lambda: sway.window("dev.kestrelon.app"), timeout=30)
             for step in (check_keys, check_optimized_keys, check_text):
-                step(sway, app, log_a)
+                step(sway, app, term_a)
             check_window_context(sway, app)
             check_foreign_toplevel(sway, app)
             check_mouse(sway, app, wev_log)

@@ -1,12 +1,15 @@
 """Real Wayland desktops for the end-to-end tests, each started headless in a
-throwaway folder with its own session bus: KWin 5.27 (KDE Plasma) and GNOME
-Shell 43 (Mutter). Each stands in for harness.ThrowawayDesktop (same env,
-work, driver_output and context-manager shape), so KestrelonApp(desktop=...)
-runs the real app on it, and adds what a test of keys and focus needs:
+throwaway folder: sway (wlroots), KWin 5.27 (KDE Plasma) and GNOME Shell 43
+(Mutter). KWin and GNOME Shell stand in for harness.ThrowawayDesktop (same
+env, work, driver_output and context-manager shape, with a session bus of
+their own), so KestrelonApp(desktop=...) runs the real app on them; the app
+joins sway through KestrelonApp(extra_env=sway.app_env()) instead, since
+sway's runtime folder belongs to the user sway runs as. Each adds what a
+test of keys and focus needs:
 
     with KwinDesktop() as desktop, KestrelonApp(desktop=desktop) as app:
         term = desktop.terminal("logtty-a")        # kitty running byte_logger.py
-        desktop.focus(term)
+        desktop.focus(term.app_id)
         app.pad_connect(); app.pad_press("south")
         term.wait_for_bytes(b"\\r")
 
@@ -14,6 +17,8 @@ A desktop that cannot start raises DesktopUnavailable with the reason, which
 the test turns into SKIPPED.
 """
 
+import glob
+import json
 import os
 import shutil
 import signal
@@ -92,17 +97,22 @@ class WaylandDesktop:
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
 
     def wait_for_socket(self, compositor, timeout=30):
-        path = os.path.join(self.env["XDG_RUNTIME_DIR"], self.socket)
+        self.env["WAYLAND_DISPLAY"] = os.path.basename(
+            self.wait_for_file(compositor, self.socket, "its socket", timeout))
+
+    def wait_for_file(self, compositor, pattern, what, timeout):
+        """The first file in the runtime folder matching `pattern`, once the
+        compositor has made it."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             if compositor.poll() is not None:
                 raise DesktopUnavailable(f"{self.name} exited with {compositor.returncode}: "
                                          + self.compositor_output()[-1500:])
-            if os.path.exists(path):
-                self.env["WAYLAND_DISPLAY"] = self.socket
-                return
+            found = sorted(glob.glob(os.path.join(self.env["XDG_RUNTIME_DIR"], pattern)))
+            if found:
+                return found[0]
             time.sleep(0.1)
-        raise DesktopUnavailable(f"{self.name} did not open its socket in {timeout} s")
+        raise DesktopUnavailable(f"{self.name} did not open {what} in {timeout} s")
 
     def compositor_output(self):
         with open(self.log_path, errors="replace") as f:
@@ -111,12 +121,14 @@ class WaylandDesktop:
     def driver_output(self):
         return ""
 
-    def terminal(self, app_id):
+    def terminal(self, app_id, title=None):
         """A terminal window; waits until the desktop lists it (on GNOME
-        Shell, until it has the focus: the extension reports only that)."""
+        Shell, until it has the focus: the extension reports only that).
+        With `title` the logger sets the window's title itself."""
         log_path = os.path.join(self.work, f"{app_id}.bytes")
         open(log_path, "wb").close()
-        process = subprocess.Popen(self.terminal_command(app_id, log_path), env=self.env,
+        command = self.terminal_command(app_id) + ["python3", BYTE_LOGGER, log_path]
+        process = subprocess.Popen(command + ([title] if title else []), env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(process)
         terminal = Terminal(app_id, log_path, process)
@@ -182,10 +194,9 @@ class KwinDesktop(WaylandDesktop):
                     f"Exec={executable}\n"
                     "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input,org_kde_plasma_window_management\n")
 
-    def terminal_command(self, app_id, log_path):
+    def terminal_command(self, app_id):
         return ["kitty", "--config", "NONE", "--class", app_id, "--title", app_id,
-                "-o", "linux_display_server=wayland",
-                "python3", BYTE_LOGGER, log_path]
+                "-o", "linux_display_server=wayland"]
 
     def run_script(self, source):
         """Runs a KWin script; returns the lines it printed."""
@@ -224,12 +235,104 @@ class KwinDesktop(WaylandDesktop):
                 return pid
         return None
 
-    def focus(self, terminal):
-        """Activates the terminal's window through a KWin script."""
+    def focus(self, app_id):
+        """Activates the window through a KWin script."""
         self.run_script("for (const c of workspace.clientList())"
-                        f" if (c.resourceClass == '{terminal.app_id}') workspace.activeClient = c;\n")
-        wait_for(f"{terminal.app_id} to be active", lambda: any(
-            app_id == terminal.app_id and active for app_id, _, _, active in self.windows()))
+                        f" if (c.resourceClass == '{app_id}') workspace.activeClient = c;\n")
+        wait_for(f"{app_id} to be active", lambda: any(
+            found == app_id and active for found, _, _, active in self.windows()))
+
+
+SWAY_CONFIG = """xwayland disable
+output HEADLESS-1 resolution 1280x720 position 0,0
+focus_follows_mouse no
+default_border none
+"""
+
+
+class SwayDesktop(WaylandDesktop):
+    """sway on the wlroots headless backend with the pixman renderer, run as
+    `nobody` (sway refuses to run as root; root clients may connect), so its
+    runtime folder belongs to nobody. The app gets app_env() (an absolute
+    WAYLAND_DISPLAY, so it keeps a runtime folder of its own)."""
+
+    name = "sway"
+    socket = "wayland-*[0-9]"
+
+    def start(self):
+        if not shutil.which("sway") or not shutil.which("foot"):
+            raise DesktopUnavailable("sway or foot is not installed")
+        os.chmod(self.work, 0o755)  # nobody reaches its runtime folder through it
+        runtime = self.env["XDG_RUNTIME_DIR"]
+        shutil.chown(runtime, "nobody", "nogroup")
+        config = os.path.join(self.work, "sway.conf")
+        with open(config, "w") as f:
+            f.write(SWAY_CONFIG)
+        os.chmod(config, 0o644)
+        env = {"PATH": "/usr/bin:/bin", "HOME": runtime, "XDG_RUNTIME_DIR": runtime,
+               "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_HEADLESS_OUTPUTS": "1",
+               "WLR_LIBINPUT_NO_DEVICES": "1"}
+        log = open(self.log_path, "w")
+        compositor = subprocess.Popen(
+            ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "sway", "-c", config],
+            env=env, stdout=log, stderr=log)
+        self.processes.append(compositor)
+        self.ipc = self.wait_for_file(compositor, "sway-ipc.*.sock", "its IPC socket", 15)
+        self.wait_for_socket(compositor, timeout=15)
+        self.env.update({"SWAYSOCK": self.ipc, "XDG_CURRENT_DESKTOP": "sway"})
+        wait_for("sway to answer", lambda: self.msg("-t", "get_version", check=False).returncode == 0,
+                 timeout=15)
+
+    def app_env(self):
+        """What the app's environment takes from the session."""
+        return {"WAYLAND_DISPLAY": os.path.join(self.env["XDG_RUNTIME_DIR"], self.env["WAYLAND_DISPLAY"]),
+                "SWAYSOCK": self.ipc, "XDG_CURRENT_DESKTOP": "sway", "XDG_SESSION_TYPE": "wayland",
+                "GDK_BACKEND": "wayland"}
+
+    def msg(self, *args, check=True):
+        result = subprocess.run(["swaymsg", "-s", self.ipc, *args], env=self.env,
+                                capture_output=True, text=True, timeout=10)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"swaymsg {args}: {result.stdout}{result.stderr}")
+        return result
+
+    def windows(self):
+        found = []
+
+        def walk(node):
+            if node.get("pid") and node.get("type") in ("con", "floating_con"):
+                found.append(node)
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+        walk(json.loads(self.msg("-t", "get_tree").stdout))
+        return found
+
+    def window(self, app_id):
+        return next((w for w in self.windows() if w.get("app_id") == app_id), None)
+
+    def window_pid(self, app_id):
+        return (self.window(app_id) or {}).get("pid")
+
+    def spawn(self, args, app_id, log):
+        """A client whose output goes to `log`; waits for its window."""
+        process = subprocess.Popen(args, env=self.env, stdout=open(log, "w"), stderr=subprocess.STDOUT)
+        self.processes.append(process)
+        wait_for(f"the window {app_id}", lambda: self.window(app_id), timeout=15)
+        return process
+
+    def terminal_command(self, app_id):
+        return ["foot", f"--app-id={app_id}"]
+
+    def terminal(self, app_id, title=None):
+        terminal = super().terminal(app_id, title)
+        if title:
+            wait_for(f"{app_id}'s title", lambda: self.window(app_id).get("name") == title, timeout=15)
+        return terminal
+
+    def focus(self, app_id):
+        self.msg(f'[app_id="{app_id}"]', "focus")
+        wait_for(f"{app_id} to have the focus", lambda: (self.window(app_id) or {}).get("focused"),
+                 timeout=15)
 
 
 SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -308,9 +411,8 @@ class GnomeDesktop(WaylandDesktop):
         wait_for("the stand-in system bus", lambda: os.path.exists(socket_path))
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={socket_path}"
 
-    def terminal_command(self, app_id, log_path):
-        return ["foot", "--config", "/dev/null", f"--app-id={app_id}", f"--title={app_id}",
-                "python3", BYTE_LOGGER, log_path]
+    def terminal_command(self, app_id):
+        return ["foot", "--config", "/dev/null", f"--app-id={app_id}", f"--title={app_id}"]
 
     def focused(self):
         """(app id, pid, title, kind) from the extension."""

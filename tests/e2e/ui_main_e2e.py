@@ -122,7 +122,8 @@ def screenshot(app, name):
 
 
 def resize(app, width, height):
-    app.driver.request("POST", app.driver.s("/window/rect"), {"width": width, "height": height})
+    # At the screen's corner, so that a window as large as the screen is shot whole.
+    app.driver.request("POST", app.driver.s("/window/rect"), {"x": 0, "y": 0, "width": width, "height": height})
     wait_for(f"a {width} x {height} page", lambda: app.js(
         "return window.innerWidth === arguments[0] && window.innerHeight === arguments[1]", width, height))
 

@@ -25,6 +25,7 @@ import { ControllerSetupWizard } from "@/wizard/ControllerSetupWizard";
 import { useWizardVisibility } from "@/wizard/useWizardVisibility";
 
 const selectConnected = (state: ControllerState) => state.connected;
+const checkConnection = async () => (await pollControllerOnce())?.connected === true;
 
 // Start-up: everything starts at once and completes on its own.
 function useStartUp(selected: ProfileId) {
@@ -137,11 +138,7 @@ export default function App() {
       <StatusBar processing={dictation.snapshot.enhancement.processing} />
       <SettingsDialog open={settingsOpen} onOpenChange={setSettingsOpen} />
       {wizard.shown && (
-        <ControllerSetupWizard
-          onSkip={wizard.dismiss}
-          onCheckConnection={() => void pollControllerOnce()}
-          addresses={addresses}
-        />
+        <ControllerSetupWizard onSkip={wizard.dismiss} onCheckConnection={checkConnection} addresses={addresses} />
       )}
       <HelpWidget addresses={addresses} />
     </div>

@@ -1,6 +1,6 @@
 import { memo } from "react";
 import { buttonById, DRAWING_HEIGHT, DRAWING_WIDTH, type DashboardButtonId } from "./buttons";
-import { LABEL_LAYOUT, toDrawing } from "./layout";
+import { toDrawing, type StageLayout } from "./layout";
 import { labelLit, regionLit, type LitInputs } from "./lighting";
 
 // The controller drawing: a generic twin-stick pad whose named regions sit at
@@ -147,16 +147,18 @@ function Region({
 
 // Leader lines run from each label's rail edge to its button's anchor. They lie
 // above the body and below the buttons, so that they end at a button's edge.
-const LEADERS = LABEL_LAYOUT.map((place) => {
-  const from = toDrawing(place.railX, place.slot);
-  const to = toDrawing(place.anchorX, place.anchorY);
-  return { id: place.id, x1: from.x, y1: from.y, x2: to.x, y2: to.y };
-});
+function leaders(layout: StageLayout) {
+  return layout.labels.map((place) => {
+    const from = toDrawing(place.railX, place.slot, layout.box);
+    const to = toDrawing(place.anchorX, place.anchorY, layout.box);
+    return { id: place.id, x1: from.x, y1: from.y, x2: to.x, y2: to.y };
+  });
+}
 
-function LeaderLines({ lit }: { lit: LitInputs }) {
+function LeaderLines({ lit, layout }: { lit: LitInputs; layout: StageLayout }) {
   return (
     <g aria-hidden="true">
-      {LEADERS.map(({ id, ...line }) => (
+      {leaders(layout).map(({ id, ...line }) => (
         <line
           key={id}
           className="kd-leader"
@@ -170,10 +172,11 @@ function LeaderLines({ lit }: { lit: LitInputs }) {
   );
 }
 
-function Drawing({ lit }: { lit: LitInputs; litKey: string }) {
+function Drawing({ lit, layout }: { lit: LitInputs; litKey: string; layout: StageLayout }) {
   return (
     <svg
       className="kd-drawing"
+      style={{ top: `${layout.box.top}%`, height: `${layout.box.spanY}%` }}
       viewBox={`0 0 ${DRAWING_WIDTH} ${DRAWING_HEIGHT}`}
       role="img"
       aria-label="Controller"
@@ -196,7 +199,7 @@ function Drawing({ lit }: { lit: LitInputs; litKey: string }) {
         <path d="M-7,-2a7,7 0 0,0 14,0M0,5v4M-4,9h8" />
       </g>
       <path id="controller-body" data-lit="false" className="kd-body" d={BODY} />
-      <LeaderLines lit={lit} />
+      <LeaderLines lit={lit} layout={layout} />
       <Region id="L1-shoulder-button" lit={lit} className="kd-solid">
         <path d={L1_PATH} />
       </Region>
@@ -251,5 +254,5 @@ function Drawing({ lit }: { lit: LitInputs; litKey: string }) {
   );
 }
 
-/** Re-renders only when the lit set changes (compared by its key). */
-export const ControllerArt = memo(Drawing, (a, b) => a.litKey === b.litKey);
+/** Re-renders only when the lit set (compared by its key) or the stage's layout changes. */
+export const ControllerArt = memo(Drawing, (a, b) => a.litKey === b.litKey && a.layout === b.layout);

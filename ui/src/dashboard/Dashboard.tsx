@@ -1,13 +1,14 @@
-import { memo, useMemo, type ReactNode } from "react";
+import { memo, useMemo, useRef, type ReactNode } from "react";
 import { keysUnavailable } from "@/lib/bridge";
 import type { AdapterMode, ControllerState, ProfileId, TerminalVariant } from "@/lib/records";
 import { accentColours, type AccentColours } from "./accent";
 import { ControllerArt } from "./ControllerArt";
 import { labelEntries, type LabelEntry } from "./labels";
-import { LABEL_LAYOUT } from "./layout";
+import { MIN_STAGE_HEIGHT } from "./layout";
 import { LabelBox } from "./LabelBox";
 import { labelLit, litInputs, litKey, type LitInputs } from "./lighting";
 import { VoiceOverlay, type DictationView } from "./VoiceOverlay";
+import { useStageLayout, type StageFit } from "./useStageLayout";
 import "./dashboard.css";
 
 export { ControllerCard } from "./ControllerCard";
@@ -178,18 +179,19 @@ interface StageProps {
   colours: AccentColours;
   holdProgress: number;
   paused: boolean;
+  fit: StageFit;
 }
 
-const Stage = memo(function Stage({ entries, lit, litKey: key, colours, holdProgress, paused }: StageProps) {
+const Stage = memo(function Stage({ entries, lit, litKey: key, colours, holdProgress, paused, fit }: StageProps) {
   const byId = useMemo(() => new Map(entries.map((entry) => [entry.id, entry])), [entries]);
   return (
-    <div className="kd-stage" data-paused={paused ? "true" : "false"}>
+    <div className="kd-stage" data-paused={paused ? "true" : "false"} style={fit.size ?? undefined}>
       <div
         className="pointer-events-none absolute inset-0"
         style={{ background: `radial-gradient(ellipse at center, ${colours.glow} 0%, transparent 70%)` }}
       />
-      <ControllerArt lit={lit} litKey={key} />
-      {LABEL_LAYOUT.map((place) => (
+      <ControllerArt lit={lit} litKey={key} layout={fit.layout} />
+      {fit.layout.labels.map((place) => (
         <LabelBox
           key={place.id}
           entry={byId.get(place.id)!}
@@ -214,6 +216,8 @@ function DashboardView(props: DashboardProps) {
   // The same lit set object while the key holds, so that memoised parts skip their render.
   // eslint-disable-next-line react-hooks/exhaustive-deps
   const lit = useMemo(() => currentLit, [key]);
+  const stageArea = useRef<HTMLDivElement>(null);
+  const fit = useStageLayout(stageArea);
   return (
     <div
       data-testid="dashboard"
@@ -234,7 +238,11 @@ function DashboardView(props: DashboardProps) {
         colours={colours}
       />
       <KeysUnavailableLine />
-      <div className="kd-stage-area flex min-h-0 flex-1 items-center justify-center">
+      <div
+        ref={stageArea}
+        className="kd-stage-area flex flex-1 items-center justify-center"
+        style={{ minHeight: MIN_STAGE_HEIGHT }}
+      >
         <Stage
           entries={entries}
           lit={lit}
@@ -242,6 +250,7 @@ function DashboardView(props: DashboardProps) {
           colours={colours}
           holdProgress={controller.interrupt_hold_progress}
           paused={paused}
+          fit={fit}
         />
       </div>
       <div className="shrink-0 text-center text-[11px] font-medium tracking-[0.2em] text-muted-foreground uppercase">

@@ -1,5 +1,17 @@
 import { describe, expect, it } from "vitest";
-import { LABEL_LAYOUT, spreadSlots, stagePoint, toDrawing } from "./layout";
+import { DRAWING_HEIGHT, DRAWING_WIDTH } from "./buttons";
+import {
+  DRAWING_SPAN_Y,
+  DRAWING_TOP,
+  drawingBox,
+  LABEL_LAYOUT,
+  spreadSlots,
+  stageLayout,
+  stagePoint,
+  stageSize,
+  toDrawing,
+  WIDE_ASPECT,
+} from "./layout";
 
 describe("label layout", () => {
   it("spreads the default tables into the slots of the worked example", () => {
@@ -29,5 +41,39 @@ describe("label layout", () => {
     const back = toDrawing(stagePoint(376, 194).x, stagePoint(376, 194).y);
     expect(back.x).toBeCloseTo(376, 9);
     expect(back.y).toBeCloseTo(194, 9);
+  });
+});
+
+describe("stage size", () => {
+  it.each([
+    // area width, height -> stage width, height
+    ["a large window: 16:9 as large as fits, no cap", 1616, 850, 1511.1, 850],
+    ["a wide short area: 16:9 at the least height", 1096, 460, 817.8, 460],
+    ["a narrow area: the whole width at the least height", 496, 460, 496, 460],
+    ["a narrow tall area: the whole width, 16:9", 496, 700, 496, 460],
+    ["the middle size: width-bound 16:9", 896, 570, 896, 504],
+  ])("%s", (_what, areaWidth, areaHeight, width, height) => {
+    const size = stageSize(areaWidth, areaHeight);
+    expect(size.width).toBeCloseTo(width, 1);
+    expect(size.height).toBeCloseTo(height, 1);
+  });
+
+  it("keeps the drawing's proportions on a taller stage and centres it", () => {
+    expect(drawingBox(WIDE_ASPECT)).toEqual({ top: DRAWING_TOP, spanY: DRAWING_SPAN_Y });
+    const square = drawingBox(1);
+    // Width share 42 % of a square stage, in the drawing's own proportions.
+    expect(square.spanY).toBeCloseTo((42 * DRAWING_HEIGHT) / DRAWING_WIDTH, 2);
+    expect(square.top + square.spanY / 2).toBeCloseTo(50, 1);
+  });
+
+  it("spreads the labels of a square stage within it, each anchored on the centred drawing", () => {
+    const layout = stageLayout(1);
+    expect(layout.labels).toHaveLength(13);
+    for (const place of layout.labels) {
+      expect(place.slot).toBeGreaterThanOrEqual(8);
+      expect(place.slot).toBeLessThanOrEqual(92);
+      expect(place.anchorY).toBeGreaterThan(layout.box.top);
+      expect(place.anchorY).toBeLessThan(layout.box.top + layout.box.spanY);
+    }
   });
 });

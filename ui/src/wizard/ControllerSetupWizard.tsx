@@ -1,4 +1,4 @@
-import { useEffect, useReducer, type ReactNode } from "react";
+import { useEffect, useMemo, useReducer, useState, type ReactNode } from "react";
 import * as Dialog from "@radix-ui/react-dialog";
 import {
   Apple,
@@ -21,6 +21,7 @@ import type { Platform } from "@/lib/records";
 import { cn } from "@/lib/utils";
 import type { OutsideAddresses } from "@/help/outsideAddresses";
 import { openWizardLink } from "@/wizard/openLink";
+import { CHECK_TEXT, ConnectionCheck, type CheckStatus } from "@/wizard/connectionCheck";
 import {
   BLUETOOTH_STEPS,
   CONNECTION_INSTRUCTIONS,
@@ -43,8 +44,9 @@ import { INITIAL_WIZARD_STATE, wizardReducer, type WizardAction, type WizardStat
 export interface ControllerSetupWizardProps {
   // "Skip setup": hides the wizard until the next start.
   onSkip: () => void;
-  // "Check connection", "Check Now" and "Try Again": one immediate poll.
-  onCheckConnection: () => void;
+  // "Check connection", "Check Now" and "Try Again": one immediate poll,
+  // answering whether a controller is connected.
+  onCheckConnection: () => Promise<boolean>;
   addresses: OutsideAddresses;
   readPlatform?: () => Platform;
   openLink?: (url: string) => void;
@@ -68,6 +70,9 @@ export function ControllerSetupWizard({
   openLink = defaultOpenLink,
 }: ControllerSetupWizardProps) {
   const [state, dispatch] = useReducer(wizardReducer, INITIAL_WIZARD_STATE);
+  const [checkStatus, setCheckStatus] = useState<CheckStatus>("idle");
+  const connectionCheck = useMemo(() => new ConnectionCheck(onCheckConnection, setCheckStatus), [onCheckConnection]);
+  const check = () => void connectionCheck.run();
   useEffect(() => {
     dispatch({ type: "detected", platform: readPlatform() });
   }, [readPlatform]);
@@ -91,24 +96,22 @@ export function ControllerSetupWizard({
           >
             <WizardHeader state={state} dispatch={dispatch} />
             <div className="min-h-0 flex-1 overflow-y-auto px-6 pb-4" data-step={state.step}>
-              <WizardPage
-                state={state}
-                dispatch={dispatch}
-                addresses={addresses}
-                openLink={openLink}
-                check={onCheckConnection}
-              />
+              <WizardPage state={state} dispatch={dispatch} addresses={addresses} openLink={openLink} check={check} />
             </div>
             <div className="flex items-center justify-between border-t border-border px-6 py-3">
               <button type="button" className="text-sm text-muted-foreground hover:text-foreground" onClick={onSkip}>
                 Skip setup
               </button>
+              <span role="status" className="text-sm text-muted-foreground" data-testid="connection-check">
+                {CHECK_TEXT[checkStatus]}
+              </span>
               <button
                 type="button"
                 className="inline-flex items-center gap-2 rounded-md px-3 py-1.5 text-sm hover:bg-muted"
-                onClick={onCheckConnection}
+                onClick={check}
+                disabled={checkStatus === "checking"}
               >
-                <RefreshCw className="size-4" aria-hidden />
+                <RefreshCw className={cn("size-4", checkStatus === "checking" && "animate-spin")} aria-hidden />
                 Check connection
               </button>
             </div>

@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""End-to-end test of the window as a user meets it, in the real
+build/kestrelon under Xvfb through WebKitWebDriver:
+
+- axe-core (pinned in ui/package-lock.json) finds no violation in the setup
+  wizard, the main view, the Settings dialog and the help dialog;
+- the keyboard: the wizard keeps Tab inside and closes on Escape; the
+  Settings and help dialogs give the focus back to what opened them;
+- the layout: at 800 x 500, 1200 x 800 and 1920 x 1080, for every profile in
+  both layers, no two label boxes intersect and nothing clickable is covered,
+  and the drawing grows with the window;
+- screenshots of each view at 800 x 500 and 1920 x 1080 land in build/.
+
+    tests/e2e/window_e2e.py [path/to/kestrelon]
+"""
+
+import itertools
+import json
+import os
+import subprocess
+import sys
+import time
+
+from ui_main_e2e import App, check, failures, focus_app_window, resize, screenshot, skip_setup_wizard
+from webdriver_client import ThrowawayDesktop, wait_for
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+APP = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "kestrelon"))
+AXE = os.path.join(ROOT, "ui", "node_modules", "axe-core", "axe.min.js")
+PROFILES = ["claude", "gemini", "codex", "terminal"]
+SIZES = [(800, 500), (1200, 800), (1920, 1080)]
+
+AXE_RUN = """
+const done = arguments[0];
+axe.run(document, {resultTypes: ['violations']}).then(
+  (result) => done(result.violations.map((v) => ({
+    id: v.id, impact: v.impact, help: v.help,
+    nodes: v.nodes.slice(0, 4).map((n) => n.target.join(' ') + ' :: ' + n.failureSummary.replace(/\\s+/g, ' '))}))),
+  (error) => done([{id: 'axe-error', help: String(error), nodes: []}]));
+"""
+
+# Boxes of the visible labels, and which pairs intersect.
+LABEL_OVERLAPS = """
+const boxes = [...document.querySelectorAll('[data-label]')].map((e) => {
+  const r = e.getBoundingClientRect();
+  return {id: e.dataset.label, l: r.left, t: r.top, r: r.right, b: r.bottom};
+});
+const hits = [];
+for (let i = 0; i < boxes.length; i++)
+  for (let j = i + 1; j < boxes.length; j++) {
+    const a = boxes[i], b = boxes[j];
+    const w = Math.min(a.r, b.r) - Math.max(a.l, b.l), h = Math.min(a.b, b.b) - Math.max(a.t, b.t);
+    if (w > 0.5 && h > 0.5) hits.push(`${a.id}/${b.id} ${w.toFixed(1)}x${h.toFixed(1)}`);
+  }
+return {count: boxes.length, hits};
+"""
+
+# Clickable elements whose visible centre belongs to something else.
+COVERED = """
+const clickable = document.querySelectorAll('button, a[href], input, select, [role=button], [role=switch], [role=radio], [role=combobox], [role=slider]');
+const covered = [];
+for (const e of clickable) {
+  const r = e.getBoundingClientRect();
+  if (r.width === 0 || r.height === 0) continue;
+  const style = getComputedStyle(e);
+  if (style.visibility === 'hidden' || style.pointerEvents === 'none') continue;
+  // Only what lies inside the viewport and inside its scrolling parent is reachable as drawn.
+  let x = r.left + r.width / 2, y = r.top + r.height / 2;
+  let clip = e.parentElement, hidden = false;
+  while (clip && clip !== document.body) {
+    const cs = getComputedStyle(clip);
+    if (/(auto|scroll|hidden)/.test(cs.overflow + cs.overflowY + cs.overflowX)) {
+      const c = clip.getBoundingClientRect();
+      if (x < c.left || x > c.right || y < c.top || y > c.bottom) { hidden = true; break; }
+    }
+    clip = clip.parentElement;
+  }
+  if (hidden || x < 0 || y < 0 || x > innerWidth || y > innerHeight) continue;
+  const top = document.elementFromPoint(x, y);
+  if (!top || e.contains(top) || top.contains(e)) continue;
+  // An open modal covers the page behind it on purpose.
+  const modal = document.querySelector('[aria-modal=true]');
+  if (modal && !modal.contains(e)) continue;
+  covered.push((e.getAttribute('aria-label') || e.textContent.trim().slice(0, 30) || e.tagName) +
+               ' under ' + (top.getAttribute('aria-label') || top.className.toString().slice(0, 40) || top.tagName));
+}
+return covered;
+"""
+
+
+def run_axe(app, view):
+    app.driver.request("POST", app.driver.s("/timeouts"), {"script": 120000})
+    if not app.js("return typeof window.axe === 'object'"):
+        with open(AXE) as f:
+            app.js(f.read() + "\nreturn true;")
+    violations = app.driver.execute_async(AXE_RUN)
+    check(f"axe finds no violation in {view}", violations == [], json.dumps(violations, indent=1))
+    return violations
+
+
+def press_keys(app, *keys):
+    """Real key presses into the focused X window (the app's)."""
+    subprocess.run(["xdotool", "key", "--delay", "60", *keys], env=app.desktop.env, check=True, timeout=30)
+
+
+def focused(app):
+    return app.js("""const e = document.activeElement;
+        return e ? (e.getAttribute('aria-label') || e.getAttribute('data-testid') || e.textContent.trim().slice(0, 40)) : null;""")
+
+
+def inside(app, selector):
+    return app.js("const d = document.querySelector(arguments[0]); return !!d && d.contains(document.activeElement);",
+                  selector)
+
+
+def check_wizard(app):
+    wait_for("the setup wizard", lambda: app.js("return document.querySelector('[data-testid=setup-wizard]') !== null"),
+             timeout=15)
+    time.sleep(0.5)
+    for width, height in ((800, 500), (1920, 1080)):
+        resize(app, width, height)
+        time.sleep(0.3)
+        screenshot(app, f"window-wizard-{width}x{height}.png")
+        covered = app.js(COVERED)
+        check(f"nothing clickable is covered in the wizard at {width}x{height}", covered == [], covered)
+    resize(app, 1200, 800)
+    run_axe(app, "the setup wizard")
+    app.js("""[...document.querySelectorAll('[data-testid=setup-wizard] button')]
+              .find((b) => b.textContent.trim() === 'Check connection').click();""")
+    said = []
+    wait_for("the check's outcome", lambda: said.append(app.text("[data-testid=connection-check]")) or
+             said[-1] == "Still no controller found", timeout=10)
+    check("Check connection says Checking…, then that no controller was found",
+          "Checking…" in said and said[-1] == "Still no controller found", said)
+    focus_app_window(app)
+    app.js("document.querySelector('[data-testid=setup-wizard] button').focus()")
+    escaped = []
+    for _ in range(12):
+        press_keys(app, "Tab")
+        if not inside(app, "[data-testid=setup-wizard]"):
+            escaped.append(focused(app))
+    check("Tab stays inside the wizard", escaped == [], escaped)
+    press_keys(app, "Escape")
+    try:
+        wait_for("Escape to close the wizard",
+                 lambda: app.js("return document.querySelector('[data-testid=setup-wizard]') === null"), timeout=5)
+        check("Escape closes the wizard", True)
+    except RuntimeError as error:
+        check("Escape closes the wizard", False, error)
+        skip_setup_wizard(app)
+
+
+def check_main_view(app):
+    run_axe(app, "the main view")
+    check("the page has one h1", app.js("return document.querySelectorAll('h1').length") == 1)
+    for width, height in ((800, 500), (1920, 1080)):
+        resize(app, width, height)
+        time.sleep(0.3)
+        screenshot(app, f"window-main-{width}x{height}.png")
+
+
+def check_settings(app):
+    focus_app_window(app)
+    app.js("document.querySelector('button[aria-label=Settings]').focus()")
+    press_keys(app, "Return")
+    wait_for("the Settings dialog", lambda: app.js("return document.querySelector('[role=dialog]') !== null"))
+    time.sleep(0.5)
+    for width, height in ((800, 500), (1920, 1080)):
+        resize(app, width, height)
+        time.sleep(0.3)
+        screenshot(app, f"window-settings-{width}x{height}.png")
+    resize(app, 1200, 800)
+    run_axe(app, "the Settings dialog")
+    press_keys(app, "Escape")
+    wait_for("the dialog to close", lambda: app.js("return document.querySelector('[role=dialog]') === null"))
+    check("closing Settings gives the focus back to the gear", focused(app) == "Settings", focused(app))
+
+
+def check_help(app):
+    focus_app_window(app)
+    app.js("document.querySelector('[data-testid=help-button]').focus()")
+    press_keys(app, "Return")
+    wait_for("the help dialog", lambda: app.js("return document.querySelector('[role=dialog]') !== null"))
+    time.sleep(0.5)
+    for width, height in ((800, 500), (1920, 1080)):
+        resize(app, width, height)
+        time.sleep(0.3)
+        screenshot(app, f"window-help-{width}x{height}.png")
+    resize(app, 1200, 800)
+    run_axe(app, "the help dialog")
+    press_keys(app, "Escape")
+    # The dialog stays in the page, hidden, so that its frame stays loaded.
+    wait_for("the help dialog to close", lambda: app.attr("[data-testid=help-button]", "aria-expanded") == "false")
+    check("closing help gives the focus back to the Help button", app.js(
+        "return document.activeElement === document.querySelector('[data-testid=help-button]')"), focused(app))
+
+
+def check_layout(app):
+    drawing = {}
+    for profile, layer in itertools.product(PROFILES, ("base", "command")):
+        app.pick_profile(profile)
+        app.pad(left_trigger=1 if layer == "command" else 0)
+        wait_for(f"the {layer} layer", lambda: ("L2 command layer" in (app.text("[data-chip=layer]") or "")) ==
+                 (layer == "command"))
+        for width, height in SIZES:
+            resize(app, width, height)
+            time.sleep(0.25)
+            result = app.js(LABEL_OVERLAPS)
+            check(f"{profile} {layer} {width}x{height}: 13 labels, none intersecting",
+                  result["count"] == 13 and result["hits"] == [], result)
+            covered = app.js(COVERED)
+            check(f"{profile} {layer} {width}x{height}: nothing clickable is covered", covered == [], covered)
+            drawing[(width, height)] = app.js(
+                "return document.querySelector('.kd-drawing').getBoundingClientRect().width")
+            if profile == "terminal" and layer == "command" and width != 1200:
+                screenshot(app, f"window-terminal-command-{width}x{height}.png")
+    app.pad(left_trigger=0)
+    check("the drawing grows from 1200x800 to 1920x1080",
+          drawing[(1920, 1080)] >= 1.35 * drawing[(1200, 800)], drawing)
+    resize(app, 1200, 800)
+
+
+def main():
+    for path in (APP, AXE):
+        if not os.path.exists(path):
+            print(f"missing {path}: build it (and run npm ci in ui/) first", file=sys.stderr)
+            return 1
+    try:
+        with ThrowawayDesktop() as desktop:
+            try:
+                desktop.driver.start(APP)
+                app = App(desktop)
+                wait_for("the page", lambda: app.js("return document.querySelector('[data-testid=status-bar]') !== null"))
+                resize(app, 1200, 800)
+                check_wizard(app)
+                check_main_view(app)
+                resize(app, 1200, 800)
+                check_settings(app)
+                check_help(app)
+                if app.has_pad():
+                    app.cli("pad", "connect")
+                    check_layout(app)
+                else:
+                    print("SKIP the label layout: this kestrelon-cli has no automation pad")
+            except Exception:
+                print(desktop.driver_output()[-3000:])
+                raise
+    except Exception as error:
+        failures.append(f"error: {error}")
+        print(f"FAIL {error}")
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        return 1
+    print("all window checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

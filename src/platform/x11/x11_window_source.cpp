@@ -4,18 +4,23 @@
 #include "core/text/utf8.h"
 #include "core/window/foreground_title.h"
 #include "platform/posix/process_executable.h"
+#include "platform/posix/unique_fd.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <poll.h>
 #include <string>
+#include <sys/eventfd.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -212,10 +217,127 @@ struct X11WindowSource::Connection {
             return std::nullopt;
         ForegroundWindow result;
         result.title = title_of(window);
-        if (auto pid = read_cardinal(display, window, net_wm_pid, XA_CARDINAL))
+        if (auto pid = read_cardinal(display, window, net_wm_pid, XA_CARDINAL)) {
             result.executable_name = executable_name_of(*pid);
+            result.pid = *pid;
+        }
         return result;
     }
+};
+
+// The watch's thread reads events from a connection of its own; the
+// windows it listens to follow the focus: the root always, the input
+// focus's window (to learn when the focus leaves it or it goes away) and
+// the foreground window (for its title).
+class X11WindowSource::Watch final : public FocusWatch {
+public:
+    Watch(std::unique_ptr<Connection> connection, UniqueFd stop, FocusChangeHandler on_change)
+        : connection_(std::move(connection)), stop_(std::move(stop)),
+          on_change_(std::move(on_change)) {
+        Display* display = connection_->display;
+        XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask | FocusChangeMask);
+        follow_focus();
+        XFlush(display);
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~Watch() override {
+        const std::uint64_t one = 1;
+        (void)!::write(stop_.get(), &one, sizeof one);
+        thread_.join();
+    }
+
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+private:
+    void run() {
+        Display* display = connection_->display;
+        pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {stop_.get(), POLLIN, 0}};
+        for (;;) {
+            if (XPending(display) == 0) {
+                waits[0].revents = waits[1].revents = 0;
+                if (::poll(waits, 2, -1) < 0 && errno != EINTR)
+                    return;
+                if (waits[1].revents != 0)
+                    return;
+                if (waits[0].revents & (POLLERR | POLLHUP))
+                    return; // the display went away
+            }
+            bool changed = false;
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                changed = concerns_focus(event) || changed;
+            }
+            if (changed) {
+                follow_focus();
+                on_change_();
+            }
+        }
+    }
+
+    bool concerns_focus(const XEvent& event) const {
+        switch (event.type) {
+        case PropertyNotify: {
+            const Atom name = event.xproperty.atom;
+            if (event.xproperty.window == DefaultRootWindow(connection_->display))
+                return name == connection_->net_active_window;
+            return name == connection_->net_wm_name || name == XA_WM_NAME;
+        }
+        case FocusIn:
+        case FocusOut:
+        case DestroyNotify:
+        case UnmapNotify:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Moves the per-window listening to the windows that now hold the
+    // focus. Selecting on a window that has just vanished is an error the
+    // quiet handler swallows.
+    void follow_focus() {
+        Display* display = connection_->display;
+        const Window root = DefaultRootWindow(display);
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (focus == PointerRoot || focus == root)
+            focus = None;
+        const Window active = connection_->active_window();
+        listen(focused_, focus, FocusChangeMask | StructureNotifyMask);
+        listen(titled_, active, PropertyChangeMask);
+        XFlush(display);
+    }
+
+    void listen(Window& current, Window next, long mask) {
+        if (current == next)
+            return;
+        Display* display = connection_->display;
+        const auto mask_of = [&](Window window) {
+            long total = 0;
+            if (window == focused_)
+                total |= FocusChangeMask | StructureNotifyMask;
+            if (window == titled_)
+                total |= PropertyChangeMask;
+            return total;
+        };
+        const Window previous = current;
+        current = next;
+        if (previous != None)
+            XSelectInput(display, previous, mask_of(previous));
+        if (next != None)
+            XSelectInput(display, next, mask_of(next) | mask);
+    }
+
+    std::unique_ptr<Connection> connection_;
+    UniqueFd stop_;
+    FocusChangeHandler on_change_;
+    Window focused_ = None;
+    Window titled_ = None;
+    std::thread thread_;
 };
 
 X11WindowSource::X11WindowSource() : connection_(std::make_unique<Connection>()) {}
@@ -226,6 +348,16 @@ std::optional<ForegroundWindow> X11WindowSource::foreground_window() {
     if (!connection_->open())
         return std::nullopt;
     return connection_->foreground_window();
+}
+
+std::unique_ptr<FocusWatch> X11WindowSource::watch_focus(FocusChangeHandler on_change) {
+    auto connection = std::make_unique<Connection>();
+    if (!connection->open())
+        return nullptr;
+    UniqueFd stop(::eventfd(0, EFD_CLOEXEC));
+    if (!stop)
+        return nullptr;
+    return std::make_unique<Watch>(std::move(connection), std::move(stop), std::move(on_change));
 }
 
 } // namespace kestrelon

@@ -2,6 +2,7 @@
 #include "platform/x11/x11_window_source.h"
 
 #include "tests/app/backend/temporary_environment.h"
+#include "tests/support/eventually.h"
 #include "tests/support/recording_log_sink.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 // Xlib last: its macros (None, Status) clash with names above.
 #include "tests/app/xvfb/test_window.h"
 
+#include <atomic>
+#include <functional>
 #include <unistd.h>
 
 namespace kestrelon {
@@ -105,6 +108,79 @@ TEST_F(WindowSourceXvfbTest, WindowManagersActiveWindowWins) {
     ASSERT_TRUE(found);
     EXPECT_EQ(found->title, "");
     XDestroyWindow(display.get(), focused);
+}
+
+TEST_F(WindowSourceXvfbTest, FocusWatchIsToldOfEachFocusChangeAndNothingElse) {
+    std::atomic<int> told = 0;
+    auto watch = source.watch_focus([&] { ++told; });
+    ASSERT_TRUE(watch);
+    const Window first = display.create_window();
+    const Window second = display.create_window();
+    const Window bystander = display.create_window();
+    display.focus(first);
+    ASSERT_TRUE(test_support::eventually([&] { return told > 0; }));
+
+    struct Step {
+        const char* desc;
+        std::function<void()> act;
+        bool tells;
+    };
+    const Step steps[] = {
+        {"the input focus moves (no window manager)", [&] { display.focus(second); }, true},
+        {"a window manager names another active window", [&] { display.set_active_window(first); },
+         true},
+        {"the active window's title changes",
+         [&] { display.set_bytes(first, "_NET_WM_NAME", "UTF8_STRING", "claude"); }, true},
+        {"the window manager withdraws the active window",
+         [&] { display.set_active_window(std::nullopt); }, true},
+        {"another window's title changes",
+         [&] { display.set_bytes(bystander, "_NET_WM_NAME", "UTF8_STRING", "x"); }, false},
+        {"another root property changes",
+         [&] { display.set_bytes(display.root(), "KESTRELON_TEST", "STRING", "x"); }, false},
+        {"the focused window goes away",
+         [&] {
+             XDestroyWindow(display.get(), second);
+             XSync(display.get(), False);
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        const int before = told;
+        step.act();
+        if (step.tells) {
+            EXPECT_TRUE(test_support::eventually([&] { return told > before; })) << step.desc;
+        } else {
+            // A change the watch must ignore, then, apart from it, one it
+            // must tell: the count grows by that one only.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            display.set_active_window(bystander);
+            ASSERT_TRUE(test_support::eventually([&] { return told > before; })) << step.desc;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(told, before + 1) << step.desc;
+            display.set_active_window(std::nullopt);
+            ASSERT_TRUE(test_support::eventually([&] { return told > before + 1; }));
+        }
+    }
+
+    // Once destroyed, the watch tells nothing more.
+    watch.reset();
+    const int after = told;
+    display.focus(first);
+    display.set_active_window(first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(told, after);
+    XDestroyWindow(display.get(), first);
+    XDestroyWindow(display.get(), bystander);
+}
+
+TEST_F(WindowSourceXvfbTest, ForegroundWindowNamesItsOwnersProcessId) {
+    const Window window = display.create_window();
+    display.set_cardinal(window, "_NET_WM_PID", XA_CARDINAL, ::getpid());
+    display.focus(window);
+    std::optional<ForegroundWindow> found = source.foreground_window();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->pid, static_cast<unsigned long>(::getpid()));
+    XDestroyWindow(display.get(), window);
 }
 
 TEST_F(WindowSourceXvfbTest, GetWindowContextDescribesTheWindowInFront) {

@@ -9,6 +9,8 @@ build/kestrelon under Xvfb through WebKitWebDriver:
 - the layout: at 800 x 500, 1200 x 800 and 1920 x 1080, for every profile in
   both layers, no two label boxes intersect and nothing clickable is covered,
   and the drawing grows with the window;
+- a link the desktop cannot open ("Not loading? Open help in a new tab",
+  the webview's own new-window request) shows its address with a Copy button;
 - screenshots of each view at 800 x 500 and 1920 x 1080 land in build/.
 
     tests/e2e/window_e2e.py [path/to/kestrelon]
@@ -176,6 +178,54 @@ def check_settings(app):
     check("closing Settings gives the focus back to the gear", focused(app) == "Settings", focused(app))
 
 
+def desktop_opens_web_links(app):
+    answer = subprocess.run(["gio", "mime", "x-scheme-handler/https"], env=app.desktop.env,
+                            capture_output=True, text=True)
+    return answer.returncode == 0 and "No default" not in answer.stdout
+
+
+def wait_unopened_link(app, url, how):
+    wait_for(f"the address of {how}", lambda: app.js(
+        "const f = document.querySelector('[data-testid=unopened-link-address]'); return f && f.value") == url)
+    check(f"{how}: the address is shown, selected", app.js(
+        "const f = document.querySelector('[data-testid=unopened-link-address]');"
+        "return document.activeElement === f && f.selectionStart === 0 && f.selectionEnd === f.value.length"))
+
+
+def close_unopened_link(app):
+    press_keys(app, "Escape")
+    wait_for("the address to close", lambda: app.js("return !document.querySelector('[data-testid=unopened-link]')"))
+
+
+def check_unopened_links(app):
+    """In the help dialog: the "new tab" link; then window.open from the page."""
+    if desktop_opens_web_links(app):
+        print("SKIP the unopened-link checks: this desktop has a handler for web links")
+        return
+    url = app.js("return document.querySelector('[data-testid=support-frame]').src")
+    app.js("[...document.querySelectorAll('a')].find((a) => a.textContent.includes('Open help in a new tab')).click()")
+    wait_unopened_link(app, url, "Open help in a new tab")
+    # WebDriver's click is a user's gesture, which copying needs.
+    app.click("[data-testid=unopened-link-copy]")
+    wait_for("the copy's answer", lambda: app.text("[data-testid=unopened-link-copied]") != "")
+    check("Copy says it copied", app.text("[data-testid=unopened-link-copied]") == "Copied",
+          app.text("[data-testid=unopened-link-copied]"))
+    run_axe(app, "the unopened-link dialog")
+    close_unopened_link(app)
+    check("Escape closes the address, not the help dialog below it",
+          app.attr("[data-testid=help-button]", "aria-expanded") == "true")
+    # A link with a target asks for a new window; the shell tries the desktop, then tells the page.
+    app.js("""const a = document.createElement('a');
+              a.id = 'new-window-link'; a.target = '_blank'; a.textContent = 'new window';
+              a.href = 'https://example.com/kestrelon-new-window';
+              a.style.cssText = 'position:fixed;left:4px;top:4px;z-index:1000;background:#fff;color:#000';
+              document.body.appendChild(a);""")
+    app.click("#new-window-link")
+    app.js("document.getElementById('new-window-link').remove()")
+    wait_unopened_link(app, "https://example.com/kestrelon-new-window", "a new-window request")
+    close_unopened_link(app)
+
+
 def check_help(app):
     focus_app_window(app)
     app.js("document.querySelector('[data-testid=help-button]').focus()")
@@ -188,6 +238,9 @@ def check_help(app):
         screenshot(app, f"window-help-{width}x{height}.png")
     resize(app, 1200, 800)
     run_axe(app, "the help dialog")
+    check_unopened_links(app)
+    focus_app_window(app)
+    app.js("document.querySelector('[aria-label=\"Close help\"]').focus()")
     press_keys(app, "Escape")
     # The dialog stays in the page, hidden, so that its frame stays loaded.
     wait_for("the help dialog to close", lambda: app.attr("[data-testid=help-button]", "aria-expanded") == "false")

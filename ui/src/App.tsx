@@ -19,6 +19,8 @@ import { profileById, themeVariables } from "@/profiles/profiles";
 import { SettingsDialog } from "@/settings/SettingsDialog";
 import { Sidebar } from "@/sidebar/Sidebar";
 import { HelpWidget } from "@/help/HelpWidget";
+import { UnopenedLinkDialog } from "@/frame/UnopenedLinkDialog";
+import { followUnopenedLinks } from "@/lib/outsideLink";
 import { useOutsideAddresses } from "@/help/useOutsideAddresses";
 import { useRisingEdge } from "@/stats/useRisingEdge";
 import { ControllerSetupWizard } from "@/wizard/ControllerSetupWizard";
@@ -41,11 +43,13 @@ function useStartUp(selected: ProfileId) {
     void setActiveProfile(initialProfile.current);
     void readAdapterStatuses();
     const stopPolling = startLivePolling();
+    const stopFollowingLinks = followUnopenedLinks();
     // Back from another window, where a tool's file may have been edited.
     const reread = () => void readAdapterStatuses();
     window.addEventListener("focus", reread);
     return () => {
       stopPolling();
+      stopFollowingLinks();
       window.removeEventListener("focus", reread);
     };
   }, []);
@@ -141,6 +145,7 @@ export default function App() {
         <ControllerSetupWizard onSkip={wizard.dismiss} onCheckConnection={checkConnection} addresses={addresses} />
       )}
       <HelpWidget addresses={addresses} />
+      <UnopenedLinkDialog />
     </div>
   );
 }

@@ -9,6 +9,7 @@
 #include "app/desktop/host_configuration.h"
 #include "app/desktop/single_instance.h"
 #include "app/desktop/web_context.h"
+#include "core/bridge/link_rule.h"
 #include "core/bridge/support_frame.h"
 #include "core/dictation/dictation_message.h"
 #include "core/json_text.h"
@@ -18,6 +19,7 @@
 #include "core/system/autostart_entry.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/automation.h"
+#include "platform/gtk/default_handler.h"
 #include "platform/gtk/graphical_display.h"
 #include "platform/gtk/main_window.h"
 #include "platform/gtk/script_bridge.h"
@@ -148,10 +150,28 @@ Result<std::unique_ptr<Backend>> start_backend(LogSink& log,
     return Backend::create(log, std::move(options));
 }
 
+// A new-window request (a link with a target, window.open) opens its address
+// with the desktop's handler; when the desktop cannot, the page is told, and
+// shows the address to copy.
+std::function<void(const std::string&)>
+new_window_opener(LogSink& log, std::function<void(const Json&)> tell_page) {
+    return [&log, tell_page = std::move(tell_page)](const std::string& uri) {
+        if (!is_openable_link(uri)) {
+            log.error("Not opened: " + uri + " is not a web, mail or phone link");
+            return;
+        }
+        if (Status opened = open_with_default_handler(uri); !opened) {
+            log.error(opened.error());
+            tell_page(Json{{"url", uri}, {"error", opened.error()}});
+        }
+    };
+}
+
 Result<std::unique_ptr<MainWindow>> create_main_window(const WebContext& web,
                                                        const PageSource& page, Backend& backend,
                                                        std::span<const std::uint8_t> icon,
-                                                       bool automation) {
+                                                       bool automation, LogSink& log,
+                                                       PageEventChannel& page_events) {
     auto window = TRY(MainWindow::create(
         web.context, MainWindowSettings{
                          .title = std::string(host::kWindowTitle),
@@ -168,6 +188,8 @@ Result<std::unique_ptr<MainWindow>> create_main_window(const WebContext& web,
                          // window has the focus.
                          .on_active_change = [engine = backend.engine()](
                                                  bool active) { engine->set_preview(active); },
+                         .on_new_window = new_window_opener(
+                             log, page_events.sender(std::string(kUnopenedLinkEvent))),
                      }));
     if (automation) {
         allow_automation(web.context,
@@ -244,7 +266,7 @@ int run_desktop_app(int argc, char** argv) {
 
     WebContext web = make_web_context(*page, **backend, log);
     std::vector<std::uint8_t> icon = inflate_icon();
-    auto window = create_main_window(web, *page, **backend, icon, automation);
+    auto window = create_main_window(web, *page, **backend, icon, automation, log, *page_events);
     if (!window) {
         log.error("Failed to run Kestrelon: " + window.error());
         return 1;

@@ -13,4 +13,8 @@ namespace kestrelon {
 
 bool is_openable_link(std::string_view link);
 
+// The page event that carries a link the desktop could not open
+// ({"url": ..., "error": ...}), so that the page shows the address to copy.
+inline constexpr std::string_view kUnopenedLinkEvent = "link:unopened";
+
 } // namespace kestrelon

@@ -38,6 +38,9 @@ struct MainWindowSettings {
     // Told whether the window is the active (focused) toplevel, at creation
     // and at every change.
     std::function<void(bool)> on_active_change;
+    // Asked with the address of each new-window request (a link with a
+    // target, window.open); the view itself never opens a second window.
+    std::function<void(const std::string& uri)> on_new_window;
 };
 
 class MainWindow {

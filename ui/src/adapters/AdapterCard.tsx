@@ -1,5 +1,6 @@
+import { useEffect, useRef } from "react";
 import * as Collapsible from "@radix-ui/react-collapsible";
-import { ChevronRight, Loader2, RefreshCw, SlidersHorizontal, Undo2 } from "lucide-react";
+import { AlertCircle, ChevronRight, Loader2, RefreshCw, SlidersHorizontal, Undo2 } from "lucide-react";
 import type { ToolAdapterStatus } from "@/lib/records";
 import { cn } from "@/lib/utils";
 import { profileById } from "@/profiles/profiles";
@@ -9,10 +10,30 @@ import { capabilityText, cardButtons, type AdapterOperation } from "@/adapters/a
 interface AdapterCardProps {
   status: ToolAdapterStatus;
   inProgress: string | null;
+  // The error of this card's last operation, shown beside its buttons.
+  error: string | null;
   onRun(operation: AdapterOperation): void;
 }
 
-export function AdapterCard({ status, inProgress, onRun }: AdapterCardProps) {
+// An error box that scrolls itself into view when it appears, so that the
+// press that caused it never looks dead.
+export function AdapterError({ text }: { text: string }) {
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => box.current?.scrollIntoView?.({ block: "nearest" }), [text]);
+  return (
+    <div
+      ref={box}
+      role="alert"
+      data-testid="adapter-error"
+      className="flex items-start gap-2 rounded-md border border-destructive/50 bg-destructive/10 p-2 text-xs text-red-200 select-text"
+    >
+      <AlertCircle size={16} className="mt-0.5 shrink-0 text-destructive" />
+      <span>{text}</span>
+    </div>
+  );
+}
+
+export function AdapterCard({ status, inProgress, error, onRun }: AdapterCardProps) {
   const profile = profileById(status.profile);
   const buttons = cardButtons(status, inProgress);
   const optimized = status.mode === "optimized";
@@ -113,6 +134,7 @@ export function AdapterCard({ status, inProgress, onRun }: AdapterCardProps) {
           )}
         </div>
       )}
+      {error && <AdapterError text={error} />}
     </article>
   );
 }

@@ -14,6 +14,9 @@ export interface AdapterPanelState {
   // One mark for all cards: a newer operation takes it over, the first to end clears it.
   inProgress: ProfileId | null;
   error: string | null;
+  // The card whose operation failed, which shows the error beside its
+  // buttons; null for a failed read, shown above the cards.
+  errorProfile: ProfileId | null;
 }
 
 export const adapterStore = createStore<AdapterPanelState>({
@@ -21,6 +24,7 @@ export const adapterStore = createStore<AdapterPanelState>({
   loading: true,
   inProgress: null,
   error: null,
+  errorProfile: null,
 });
 
 const errorText = (error: unknown): string =>
@@ -29,15 +33,15 @@ const errorText = (error: unknown): string =>
 export async function readAdapterStatuses(): Promise<void> {
   try {
     const statuses = await invoke<ToolAdapterStatus[]>("get_tool_adapter_statuses");
-    adapterStore.update((state) => ({ ...state, statuses, error: null, loading: false }));
+    adapterStore.update((state) => ({ ...state, statuses, error: null, errorProfile: null, loading: false }));
   } catch (error) {
     logger.error("Failed to read tool adapter status:", error);
-    adapterStore.update((state) => ({ ...state, error: errorText(error), loading: false }));
+    adapterStore.update((state) => ({ ...state, error: errorText(error), errorProfile: null, loading: false }));
   }
 }
 
 export async function runAdapterOperation(operation: AdapterOperation, profileId: ProfileId): Promise<void> {
-  adapterStore.update((state) => ({ ...state, inProgress: profileId, error: null }));
+  adapterStore.update((state) => ({ ...state, inProgress: profileId, error: null, errorProfile: null }));
   try {
     await invoke(OPERATION_COMMANDS[operation], { profileId });
     recordUsageEvent(usageEventFor(operation));
@@ -45,7 +49,7 @@ export async function runAdapterOperation(operation: AdapterOperation, profileId
   } catch (error) {
     const text = errorText(error);
     logger.error(`Failed to update ${profileId} adapter:`, error);
-    adapterStore.update((state) => ({ ...state, error: text }));
+    adapterStore.update((state) => ({ ...state, error: text, errorProfile: profileId }));
     recordUsageEvent(usageEventFor(operation, text));
   } finally {
     adapterStore.update((state) => ({ ...state, inProgress: null }));

@@ -1,7 +1,6 @@
 import { useCallback, useEffect, useId, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from "react";
 import { CircleHelp, ExternalLink } from "lucide-react";
-import { open as shellOpen } from "@/lib/bridge";
-import { logger } from "@/lib/logger";
+import { openOutsideLink } from "@/lib/outsideLink";
 import type { OutsideAddresses } from "@/help/outsideAddresses";
 import { contactLink, helpDialogSize, isSupportClose, supportOrigin, supportPageUrl } from "@/help/supportFrame";
 
@@ -11,7 +10,7 @@ export interface HelpWidgetProps {
 }
 
 function defaultOpenLink(url: string): void {
-  shellOpen(url).catch((error) => logger.error("Failed to open URL:", error));
+  void openOutsideLink(url);
 }
 
 function useWindowSize(): { width: number; height: number } {
@@ -64,7 +63,8 @@ export function HelpWidget({ addresses, openLink = defaultOpenLink }: HelpWidget
       if (isSupportClose(event, origin, frameRef.current?.contentWindow)) close();
     };
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") {
+      // A dialog above this one (an address to copy) takes its own Escape first.
+      if (event.key === "Escape" && !event.defaultPrevented) {
         event.preventDefault();
         close();
       }

@@ -14,13 +14,11 @@ import {
   Usb,
   Wifi,
 } from "lucide-react";
-import { open as shellOpen } from "@/lib/bridge";
 import { detectPlatform } from "@/lib/platform";
-import { logger } from "@/lib/logger";
 import type { Platform } from "@/lib/records";
 import { cn } from "@/lib/utils";
 import type { OutsideAddresses } from "@/help/outsideAddresses";
-import { openWizardLink } from "@/wizard/openLink";
+import { openOutsideLink } from "@/lib/outsideLink";
 import { CHECK_TEXT, ConnectionCheck, type CheckStatus } from "@/wizard/connectionCheck";
 import {
   BLUETOOTH_STEPS,
@@ -53,11 +51,7 @@ export interface ControllerSetupWizardProps {
 }
 
 function defaultOpenLink(url: string): void {
-  void openWizardLink(url, {
-    shellOpen,
-    newWindow: (target) => void window.open(target, "_blank", "noopener,noreferrer"),
-    logError: logger.error,
-  });
+  void openOutsideLink(url);
 }
 
 // The Controller Setup wizard, rendered only while shown: its state starts

@@ -8,7 +8,6 @@ import {
   troubleshootingEntries,
 } from "@/wizard/wizardContent";
 import { INITIAL_WIZARD_STATE, wizardReducer, type WizardAction } from "@/wizard/wizardState";
-import { openWizardLink } from "@/wizard/openLink";
 
 function visibility() {
   const calls: string[] = [];
@@ -137,24 +136,5 @@ describe("wizard pages", () => {
     expect(UDEV_RULES_LINES).toHaveLength(14);
     expect(UDEV_RULES_LINES.map((line, i) => (line === "" ? i + 1 : 0)).filter(Boolean)).toEqual([2, 5, 8, 11]);
     expect(UDEV_RULES_LINES[9]).toBe('KERNEL=="hidraw*", ATTRS{idVendor}=="2dc8", MODE="0666"');
-  });
-});
-
-describe("wizard links", () => {
-  it("opens through the shell, and in a new window when the shell fails", async () => {
-    const opened: string[] = [];
-    const logged: unknown[][] = [];
-    const deps = {
-      shellOpen: async (url: string) => {
-        if (url.includes("refused")) throw "Not allowed to open this link";
-        opened.push(`shell ${url}`);
-      },
-      newWindow: (url: string) => void opened.push(`window ${url}`),
-      logError: (...args: unknown[]) => void logged.push(args),
-    };
-    await openWizardLink("https://example.com/ok", deps);
-    await openWizardLink("https://example.com/refused", deps);
-    expect(opened).toEqual(["shell https://example.com/ok", "window https://example.com/refused"]);
-    expect(logged).toEqual([["Failed to open URL:", "Not allowed to open this link"]]);
   });
 });

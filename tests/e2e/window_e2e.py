@@ -152,7 +152,18 @@ def check_wizard(app):
         skip_setup_wizard(app)
 
 
+def check_console_errors_reach_the_log(app):
+    app.js("console.error('window test marker:', {code: 7}, 'line one\\nline two')")
+    want = '🌐 Page console: window test marker: {"code":7} line one line two'
+    try:
+        wait_for("the page's console error in the app's log", lambda: want in app.desktop.driver_output(), timeout=5)
+        check("a console error of the page is one line of the app's log", True)
+    except RuntimeError:
+        check("a console error of the page is one line of the app's log", False, app.desktop.driver_output()[-600:])
+
+
 def check_main_view(app):
+    check_console_errors_reach_the_log(app)
     run_axe(app, "the main view")
     check("the page has one h1", app.js("return document.querySelectorAll('h1').length") == 1)
     for width, height in ((800, 500), (1920, 1080)):

@@ -275,9 +275,9 @@ int run_desktop_app(int argc, char** argv) {
 
     PosixConfigFiles autostart_files;
     AutostartEntry autostart(autostart_files, g_get_user_config_dir(), running_executable());
-    ScriptBridge bridge(main_window.web_view(), page->trusted_origins,
-                        with_keys_route(page_facts(), session),
-                        desktop_bridge_services(**backend, main_window, autostart), page_events);
+    ScriptBridge bridge(
+        main_window.web_view(), page->trusted_origins, with_keys_route(page_facts(), session),
+        desktop_bridge_services(**backend, main_window, autostart, log), page_events);
 
     auto tray = TrayIcon::create(std::string(host::kIdentifier), std::string(host::kProductName),
                                  icon, tray_icon_directory());

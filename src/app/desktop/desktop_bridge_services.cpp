@@ -106,8 +106,11 @@ void add_desktop_services(BridgeServices& services, MainWindow& window, Autostar
 } // namespace
 
 BridgeServices desktop_bridge_services(Backend& backend, MainWindow& window,
-                                       AutostartEntry& autostart) {
+                                       AutostartEntry& autostart, LogSink& log) {
     BridgeServices services;
+    services.log_page_error = [&log](std::string_view line) {
+        log.error(line);
+    };
     add_backend_services(services, backend);
     add_gemini_key_services(services);
     add_desktop_services(services, window, autostart);

@@ -35,6 +35,8 @@ struct BridgeServices {
     std::function<void(const std::string& key, BridgeAnswer answer)> store_gemini_key;
     std::function<void(BridgeAnswer answer)> read_gemini_key;
     std::function<void(BridgeAnswer answer)> delete_gemini_key;
+    // Writes one line of the page's console errors into the app's log.
+    std::function<void(std::string_view line)> log_page_error;
     // Delivers an event to the page's listeners.
     std::function<void(std::string_view event, const Json& payload)> emit;
     // Read-only queries of the main window ("plugin:window|title" and so on);

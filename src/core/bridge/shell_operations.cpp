@@ -2,6 +2,7 @@
 
 #include "core/bridge/bridge_permissions.h"
 #include "core/bridge/link_rule.h"
+#include "core/bridge/page_console.h"
 #include "core/json_text.h"
 
 #include <algorithm>
@@ -213,6 +214,14 @@ Result<Json> event_emit(ShellContext& context, const ShellCall& call) {
     return Json(nullptr);
 }
 
+// --- the page's console errors, into the app's log
+
+Result<Json> page_log(ShellContext& context, const ShellCall& call) {
+    std::string message = TRY(string_argument(call, "message"));
+    context.services.log_page_error(page_console_line(message));
+    return Json(nullptr);
+}
+
 // --- facts of the application and the operating system
 
 Result<Json> fact(const Json& facts, std::string_view operation) {
@@ -271,7 +280,8 @@ constexpr Handler kWindowQuery = answered<window_query>;
 // events, images, menus, paths, resources, tray, webview and window queries,
 // the three plugin components (os, shell, store), the credential-store
 // operations for the user's Gemini API key, the title bar's window move, the
-// desktop's autostart entry and the settings' microphone test.
+// desktop's autostart entry, the settings' microphone test and the page's
+// console errors for the app's log.
 constexpr auto kOperations = std::to_array<ShellOperation>({
     // application
     {"plugin:app|identifier", kAppFact},
@@ -329,6 +339,8 @@ constexpr auto kOperations = std::to_array<ShellOperation>({
     {"plugin:path|resolve_directory", unavailable},
     // resources
     {"plugin:resources|close", unavailable},
+    // the page's console errors
+    {"plugin:log|log", answered<page_log>},
     // shell: open and the scoped execute; no spawn, stdin_write or kill
     {"plugin:shell|open", answered<shell_open>},
     {"plugin:shell|execute", shell_execute},

@@ -78,6 +78,9 @@ protected:
             ++deletes;
             answer(Json(nullptr));
         };
+        s.log_page_error = [this](std::string_view line) {
+            page_errors.emplace_back(line);
+        };
         s.emit = [this](std::string_view event, const Json& payload) {
             emitted.emplace_back(event, payload);
         };
@@ -121,6 +124,7 @@ protected:
 
     std::vector<std::pair<std::string, Json>> dispatched;
     std::vector<std::string> opened;
+    std::vector<std::string> page_errors;
     std::optional<std::vector<std::string>> sidecar_arguments;
     std::optional<std::string> stored_key;
     int deletes = 0;
@@ -342,6 +346,13 @@ TEST_F(BridgeRouterTest, CredentialOperationsReachTheKeyStore) {
     auto wrong_type = call("plugin:credentials|set_gemini_api_key", Json{{"key", 42}});
     ASSERT_FALSE(wrong_type);
     EXPECT_EQ(stored_key, "AIza-new");
+}
+
+TEST_F(BridgeRouterTest, PageConsoleErrorsReachTheLogAsOneLine) {
+    EXPECT_THAT(call("plugin:log|log", Json{{"level", 5}, {"message", "Failed:\nboom"}}),
+                HasValue(Json(nullptr)));
+    EXPECT_FALSE(call("plugin:log|log", Json{{"level", 5}}));
+    EXPECT_EQ(page_errors, (std::vector<std::string>{"🌐 Page console: Failed: boom"}));
 }
 
 TEST_F(BridgeRouterTest, FactsEventsAndWindowQueries) {

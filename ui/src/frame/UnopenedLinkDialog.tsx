@@ -33,7 +33,8 @@ export function UnopenedLinkDialog() {
     setCopied("");
   };
   const copy = async () => {
-    if (field.current) setCopied((await copyText(field.current)) ? "Copied" : "Copy failed: select the address and copy it");
+    if (field.current)
+      setCopied((await copyText(field.current)) ? "Copied" : "Copy failed: select the address and copy it");
   };
   return (
     <Dialog.Root open={link !== null} onOpenChange={close}>

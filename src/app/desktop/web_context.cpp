@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace kestrelon {
 namespace {
@@ -21,20 +22,22 @@ namespace {
 constexpr std::size_t kLiveTextCapacity = 256 * 1024;
 
 // The engine's controller-state text, shared with the page's web process
-// (the page extension reads it on every poll without a call). Null when it
-// cannot be shared: the page then polls through the command bridge.
-std::shared_ptr<SharedTextWriter> share_controller_state(EngineShared& engine, LogSink& log) {
-    auto writer = SharedTextWriter::create("kestrelon-controller-state", kLiveTextCapacity);
-    if (!writer) {
-        log.error("Controller state not shared with the page: " + writer.error());
+// with a signal on each change: the page extension sleeps until the record
+// changes and reads it then. Null when it cannot be shared: the page then
+// polls through the command bridge.
+std::shared_ptr<SignalledText> share_controller_state(EngineShared& engine, LogSink& log) {
+    auto created = SignalledText::create("kestrelon-controller-state", kLiveTextCapacity);
+    if (!created) {
+        log.error("Controller state not shared with the page: " + created.error());
         return nullptr;
     }
-    auto shared = std::make_shared<SharedTextWriter>(std::move(*writer));
-    engine.follow_controller_state_text([shared](const std::string& text) {
-        // A text that does not fit leaves an empty text, on which the page
-        // asks the command instead of showing an old record.
-        if (!shared->write(text))
-            (void)shared->write("");
+    auto shared = std::make_shared<SignalledText>(std::move(*created));
+    // On the engine thread at each changed record: one error line, not one a tick.
+    auto reported = std::make_shared<bool>(false);
+    engine.follow_controller_state_text([shared, reported, &log](const std::string& text) {
+        Status published = shared->publish(text);
+        if (!published && !std::exchange(*reported, true))
+            log.error("Controller state not shared with the page: " + published.error());
     });
     return shared;
 }
@@ -53,7 +56,7 @@ std::string page_extension_directory() {
     return (program.parent_path() / KESTRELON_WEB_EXTENSIONS_DIR).string();
 }
 
-void load_page_extension(WebKitWebContext* context, const SharedTextWriter& text,
+void load_page_extension(WebKitWebContext* context, const SignalledText& live,
                          const std::vector<std::string>& trusted_origins) {
     GVariantBuilder origins;
     g_variant_builder_init(&origins, G_VARIANT_TYPE("as"));
@@ -61,7 +64,8 @@ void load_page_extension(WebKitWebContext* context, const SharedTextWriter& text
         g_variant_builder_add(&origins, "s", origin.c_str());
     webkit_web_context_set_web_extensions_directory(context, page_extension_directory().c_str());
     webkit_web_context_set_web_extensions_initialization_user_data(
-        context, g_variant_new("(sas)", text.path().c_str(), &origins));
+        context,
+        g_variant_new("(ssas)", live.text_path().c_str(), live.signal_path().c_str(), &origins));
 }
 
 WebKitWebContext* context_with_data_folders() {

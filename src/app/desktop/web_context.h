@@ -4,15 +4,15 @@
 // trusted (the compiled-in page under the app's scheme, or the dev server),
 // the WebKit context with its data folders, the app scheme serving the page
 // under the content-security policy the settings give, and the page
-// extension through which the page reads the engine's live controller state
-// without a call. Also the web engine's process defaults and the facts the
-// page receives when it loads.
+// extension through which the page is told of each change of the engine's
+// live controller state and reads it without a call. Also the web engine's process defaults and the
+// facts the page receives when it loads.
 
 #include "app/backend/backend.h"
 #include "core/json.h"
 #include "core/log_sink.h"
 #include "core/result.h"
-#include "platform/posix/shared_text.h"
+#include "platform/posix/signalled_text.h"
 
 #include <webkit2/webkit2.h>
 
@@ -40,9 +40,10 @@ Json page_facts();
 struct WebContext {
     // Lives as long as the process.
     WebKitWebContext* context = nullptr;
-    // The engine's controller-state text shared with the page's web process;
-    // null when it could not be shared (the page then polls the bridge).
-    std::shared_ptr<SharedTextWriter> live_text;
+    // The engine's controller-state text shared with the page's web process,
+    // signalled at each change; null when it could not be shared (the page
+    // then polls the bridge).
+    std::shared_ptr<SignalledText> live_text;
 };
 
 // `backend` must outlive the context (the scheme reads its settings).

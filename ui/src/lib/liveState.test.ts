@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import * as bridge from "@/lib/bridge";
-import { controllerStore, startLivePolling } from "@/lib/liveState";
+import { CONTROLLER_STATE_EVENT, controllerStore, startLivePolling } from "@/lib/liveState";
 import { logger } from "@/lib/logger";
 import { NO_CONTROLLER } from "@/lib/records";
 
@@ -34,20 +34,39 @@ describe("the controller-state poll", () => {
   });
 });
 
-describe("the controller-state poll through the shell's published text", () => {
+describe("the controller state the shell's extension pushes", () => {
+  // A page whose visibility the test sets.
+  function fakePage() {
+    let hidden = false;
+    const listeners = new Set<() => void>();
+    return {
+      isHidden: () => hidden,
+      onVisibilityChange(listener: () => void) {
+        listeners.add(listener);
+        return () => listeners.delete(listener);
+      },
+      setHidden(value: boolean) {
+        hidden = value;
+        listeners.forEach((listener) => listener());
+      },
+    };
+  }
+
+  const push = (text: string) => window.dispatchEvent(new CustomEvent(CONTROLLER_STATE_EVENT, { detail: text }));
+
   afterEach(() => {
     delete window.__KESTRELON_LIVE__;
     vi.restoreAllMocks();
   });
 
-  it("parses each changed text once, skips an equal text and asks the bridge while no text is published", async () => {
+  it("reads the record once at the start, parses each changed text once and polls nothing", async () => {
     const first = JSON.stringify({ ...NO_CONTROLLER, connected: true, name: "Published pad" });
     const second = JSON.stringify({ ...NO_CONTROLLER, connected: true, name: "Published pad", layer_active: true });
-    const texts: (string | null)[] = [first, first, first, second, second, null];
-    window.__KESTRELON_LIVE__ = { controllerState: () => texts.shift() ?? null };
+    const reads = vi.fn(() => first);
+    window.__KESTRELON_LIVE__ = { controllerState: reads };
     const invoke = vi.spyOn(bridge, "invoke").mockImplementation(async (command) => {
-      if (command !== "get_controller_state") throw "not polled here";
-      return { ...NO_CONTROLLER, name: "Bridge pad" };
+      if (command === "get_controller_state") return { ...NO_CONTROLLER, name: "Bridge pad" };
+      return new Promise(() => {}); // the window context: not answered here
     });
     const parse = vi.spyOn(JSON, "parse");
     const seen: string[] = [];
@@ -55,25 +74,53 @@ describe("the controller-state poll through the shell's published text", () => {
       const state = controllerStore.get();
       seen.push(`${state.name}${state.layer_active ? " (layer)" : ""}`);
     });
-    const stop = startLivePolling();
-    await vi.advanceTimersByTimeAsync(16 * 6);
+    const stop = startLivePolling(fakePage());
+    await vi.advanceTimersByTimeAsync(16 * 10);
+    expect(reads).toHaveBeenCalledTimes(1);
+    push(first);
+    push(second);
+    push(second);
+    await vi.advanceTimersByTimeAsync(16 * 10);
+    // An empty text (a record too long to share) asks the bridge once.
+    reads.mockReturnValue("");
+    push("");
+    await vi.advanceTimersByTimeAsync(16 * 10);
     stop();
+    push(first);
     unsubscribe();
     expect(seen).toEqual(["Published pad", "Published pad (layer)", "Bridge pad"]);
     expect(parse.mock.calls.map(([text]) => text)).toEqual([first, second]);
-    expect(invoke).toHaveBeenCalledTimes(1);
+    expect(invoke.mock.calls.filter(([command]) => command === "get_controller_state")).toHaveLength(1);
+    expect(reads).toHaveBeenCalledTimes(2);
   });
 
-  it("keeps the last record and reports the failure when the published text is not JSON", async () => {
+  it("keeps the last record and reports the failure when a pushed text is not JSON", async () => {
     const good = JSON.stringify({ ...NO_CONTROLLER, connected: true, name: "Good pad" });
-    const texts = [good, "{broken"];
-    window.__KESTRELON_LIVE__ = { controllerState: () => texts.shift() ?? "{broken" };
+    window.__KESTRELON_LIVE__ = { controllerState: () => good };
+    vi.spyOn(bridge, "invoke").mockImplementation(() => new Promise(() => {}));
     const errors: unknown[][] = [];
     vi.spyOn(logger, "error").mockImplementation((...args) => void errors.push(args));
-    const stop = startLivePolling();
-    await vi.advanceTimersByTimeAsync(16 * 3);
+    const stop = startLivePolling(fakePage());
+    push("{broken");
+    push("{broken too");
     stop();
     expect(controllerStore.get().name).toBe("Good pad");
     expect(errors.filter(([text]) => text === "Failed to get controller state:")).toHaveLength(2);
+  });
+
+  it("reads the latest record again when the page shows after being hidden", async () => {
+    let text = JSON.stringify({ ...NO_CONTROLLER, connected: true, name: "Before" });
+    window.__KESTRELON_LIVE__ = { controllerState: () => text };
+    vi.spyOn(bridge, "invoke").mockImplementation(() => new Promise(() => {}));
+    const page = fakePage();
+    const stop = startLivePolling(page);
+    expect(controllerStore.get().name).toBe("Before");
+    page.setHidden(true);
+    // Changed while hidden: the frame that would deliver it is not drawn.
+    text = JSON.stringify({ ...NO_CONTROLLER, connected: true, name: "While hidden" });
+    expect(controllerStore.get().name).toBe("Before");
+    page.setHidden(false);
+    stop();
+    expect(controllerStore.get().name).toBe("While hidden");
   });
 });

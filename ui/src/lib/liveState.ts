@@ -1,22 +1,24 @@
 import { invoke } from "@/lib/bridge";
 import { logger } from "@/lib/logger";
-import { startPolling } from "@/lib/polling";
+import { documentPage, startPolling, type PollingPage } from "@/lib/polling";
 import { NO_CONTROLLER, UNKNOWN_WINDOW, type ControllerState, type WindowContext } from "@/lib/records";
 import { sameValue } from "@/lib/sameValue";
 import { createStore } from "@/lib/store";
 
-// The last controller state and the last window context, polled every 16 ms
-// and every 500 ms. A result equal to the last one is dropped
-// before it reaches any component, so an idle controller re-renders nothing.
-// A failed call keeps the previous record.
+// The last controller state and the last window context. A record equal to
+// the last one is dropped before it reaches any component, so an idle
+// controller re-renders nothing. A failed read keeps the previous record.
 //
-// In the desktop shell the controller state is read without a call: the
-// shell's web-process extension hands the page the engine's latest published
-// record as JSON text, which changes only when the record does. An unchanged
-// text is recognised before it is parsed; where the reader is missing or has
-// no text the poll goes through the command bridge.
+// In the desktop shell the controller state is pushed: the shell's
+// web-process extension dispatches a CONTROLLER_STATE_EVENT with the
+// engine's record as JSON text at the animation frame after it changes (one
+// event a frame at most, none while nothing changes), and reads the latest
+// text on request without a call. An unchanged text is recognised before it
+// is parsed. Without the extension the page polls the command bridge every
+// 16 ms while it is visible. The window context is polled every 500 ms.
 
 export const CONTROLLER_POLL_MS = 16;
+export const CONTROLLER_STATE_EVENT = "kestrelon:controller-state";
 export const WINDOW_POLL_MS = 500;
 
 export const controllerStore = createStore<ControllerState>(NO_CONTROLLER);
@@ -47,20 +49,52 @@ declare global {
 
 let lastText = "";
 
+// The record of a published text; an unchanged text is not parsed again.
+function stateOfText(text: string): ControllerState {
+  if (text === lastText) return controllerStore.get();
+  const state = JSON.parse(text) as ControllerState;
+  lastText = text;
+  return state;
+}
+
 function readController(): Promise<ControllerState> {
   const text = window.__KESTRELON_LIVE__?.controllerState();
   if (!text) {
     lastText = "";
     return invoke<ControllerState>("get_controller_state");
   }
-  if (text === lastText) return Promise.resolve(controllerStore.get());
   try {
-    const state = JSON.parse(text) as ControllerState;
-    lastText = text;
-    return Promise.resolve(state);
+    return Promise.resolve(stateOfText(text));
   } catch (error) {
     return Promise.reject(error);
   }
+}
+
+// Follows the record the extension pushes: each event's text, and the latest
+// text at the start and when the page shows again (a frame the hidden page
+// did not draw delivers nothing).
+function followPushedController(live: LiveReader, page: PollingPage): () => void {
+  const take = (text: string | null | undefined) => {
+    if (!text) {
+      void pollControllerOnce();
+      return;
+    }
+    try {
+      applyController(stateOfText(text));
+    } catch (error) {
+      logger.error("Failed to get controller state:", error);
+    }
+  };
+  const onPushed = (event: Event) => take((event as CustomEvent<string>).detail);
+  window.addEventListener(CONTROLLER_STATE_EVENT, onPushed);
+  const stopShowing = page.onVisibilityChange(() => {
+    if (!page.isHidden()) take(live.controllerState());
+  });
+  take(live.controllerState());
+  return () => {
+    window.removeEventListener(CONTROLLER_STATE_EVENT, onPushed);
+    stopShowing();
+  };
 }
 
 // One immediate poll ("Check connection", "Check Now", "Try Again").
@@ -75,15 +109,19 @@ export async function pollControllerOnce(): Promise<ControllerState | undefined>
   }
 }
 
-export function startLivePolling(): () => void {
-  const stopController = startPolling(readController, CONTROLLER_POLL_MS, applyController, (error) =>
-    logger.error("Failed to get controller state:", error),
-  );
+export function startLivePolling(page: PollingPage = documentPage): () => void {
+  const live = window.__KESTRELON_LIVE__;
+  const stopController = live
+    ? followPushedController(live, page)
+    : startPolling(readController, CONTROLLER_POLL_MS, applyController, (error) =>
+        logger.error("Failed to get controller state:", error),
+      );
   const stopWindow = startPolling(
     () => invoke<WindowContext>("get_window_context"),
     WINDOW_POLL_MS,
     applyWindowContext,
     (error) => logger.error("Failed to get window context:", error),
+    page,
   );
   return () => {
     stopController();

@@ -6,6 +6,9 @@ record with one "kestrelon:controller-state" event at the next animation
 frame: a change reaches the page once, the engine's many equal records
 (it publishes one every tick) dispatch nothing, and a burst of changes
 gives at most one event a frame, the last of which carries the final record.
+The foreground window is pushed too: the X11 focus watch tells the app of a
+focus change and the page receives a "window-context" event, and none while
+the focus stays put.
 
     tests/e2e/live_record_e2e.py [path/to/kestrelon]
 """
@@ -101,6 +104,37 @@ def check_pushes(app):
           burst[-1]["record"]["axes"] if burst else None)
 
 
+WINDOW_RECORD = """
+window.__contexts = [];
+const handlers = window.__KESTRELON__.listeners.get('window-context');
+if (!handlers) return false;
+handlers.add((context) => window.__contexts.push(context.window_title));
+return true;
+"""
+
+
+def contexts(app):
+    return app.driver.execute("return window.__contexts")
+
+
+def check_window_context_push(app):
+    check("the shell says it pushes the window context",
+          app.driver.execute("return window.__KESTRELON__.os.window_context_pushed") is True)
+    check("the page listens for window-context events", app.driver.execute(WINDOW_RECORD))
+    with app.key_window():
+        wait_for("the key window's context", lambda: "kestrelon-e2e-keys" in contexts(app))
+        wait_for("the page to show the key window",
+                 lambda: app.driver.execute("return !!document.querySelector('[title=\"kestrelon-e2e-keys\"]')"))
+        check("a focus change reaches the page as one event", contexts(app).count("kestrelon-e2e-keys") == 1,
+              contexts(app))
+        seen = len(contexts(app))
+        time.sleep(1.5)
+        check("an unchanged focus pushes nothing", len(contexts(app)) == seen, contexts(app)[seen:])
+    wait_for("the context after the key window closed", lambda: contexts(app)[-1] != "kestrelon-e2e-keys")
+    check("the closed window's focus change reaches the page", contexts(app)[-1] != "kestrelon-e2e-keys",
+          contexts(app))
+
+
 def main():
     for binary in (APP, CLI):
         if not os.access(binary, os.X_OK):
@@ -111,6 +145,7 @@ def main():
             try:
                 skip_setup_wizard(app.driver)
                 check_pushes(app)
+                check_window_context_push(app)
             except Exception:
                 print(app.desktop.driver_output()[-3000:])
                 raise

@@ -9,6 +9,7 @@
 #include "app/desktop/host_configuration.h"
 #include "app/desktop/single_instance.h"
 #include "app/desktop/web_context.h"
+#include "app/desktop/window_context_push.h"
 #include "core/bridge/link_rule.h"
 #include "core/bridge/support_frame.h"
 #include "core/dictation/dictation_message.h"
@@ -61,6 +62,13 @@ std::vector<std::uint8_t> inflate_icon() {
 // dashboard's one line.
 Json with_keys_route(Json facts, const SessionBackends& session) {
     facts["keys_unavailable"] = session.output.backend ? Json(nullptr) : Json(session.output.text);
+    return facts;
+}
+
+// Whether the page is told of focus changes ("window-context" events) or
+// polls get_window_context itself.
+Json with_window_context_route(Json facts, const WindowContextPush* push) {
+    facts["window_context_pushed"] = push != nullptr;
     return facts;
 }
 
@@ -275,9 +283,16 @@ int run_desktop_app(int argc, char** argv) {
 
     PosixConfigFiles autostart_files;
     AutostartEntry autostart(autostart_files, g_get_user_config_dir(), running_executable());
-    ScriptBridge bridge(
-        main_window.web_view(), page->trusted_origins, with_keys_route(page_facts(), session),
-        desktop_bridge_services(**backend, main_window, autostart, log), page_events);
+    // Focus changes reach the page through the event channel, which drops
+    // them until the bridge exists.
+    auto window_context_push = session.window_source
+                                   ? WindowContextPush::start(*session.window_source,
+                                                              page_events->sender("window-context"))
+                                   : nullptr;
+    ScriptBridge bridge(main_window.web_view(), page->trusted_origins,
+                        with_window_context_route(with_keys_route(page_facts(), session),
+                                                  window_context_push.get()),
+                        desktop_bridge_services(**backend, main_window, autostart, log), page_events);
 
     auto tray = TrayIcon::create(std::string(host::kIdentifier), std::string(host::kProductName),
                                  icon, tray_icon_directory());

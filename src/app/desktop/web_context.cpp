@@ -102,7 +102,13 @@ Result<PageSource> page_source() {
 // app's page draws fine without it. Without it GTK's own GL is unused too,
 // and skipping GDK's GL set-up (software rendering here loads LLVM) lets the
 // web processes start almost a second sooner. A value the user set wins.
+//
+// WebKit's system-wide memory-pressure monitor is a thread of the app that
+// reads /proc/meminfo every few seconds for as long as the app runs, also
+// while nothing changes; without it each web process still checks its own
+// footprint against its memory limit, which is what one small page needs.
 void apply_webkit_defaults() {
+    g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
     g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
     if (std::string_view(g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE")) != "0")
         g_setenv("GDK_GL", "disable", FALSE);

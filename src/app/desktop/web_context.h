@@ -30,8 +30,8 @@ struct PageSource {
 // Fails when this build has no page compiled in.
 Result<PageSource> page_source();
 
-// The compositing renderer and GDK's GL are off unless the user set them;
-// call before the display is opened.
+// The compositing renderer, GDK's GL and WebKit's system-wide memory-pressure
+// monitor are off unless the user set them; call before the display is opened.
 void apply_webkit_defaults();
 
 // The operating system's facts, and whether the web view composites.

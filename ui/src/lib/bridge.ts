@@ -22,6 +22,9 @@ export interface OsFacts {
   compositing?: boolean;
   // Why keys cannot reach the focused window in this session; null when they can.
   keys_unavailable?: string | null;
+  // Whether the shell sends a "window-context" event at each focus change
+  // (otherwise the page polls get_window_context).
+  window_context_pushed?: boolean;
 }
 
 type EventHandler = (payload: unknown) => void;
@@ -110,6 +113,7 @@ export const version = (): string => osFacts().version;
 export const locale = (): Promise<string | null> => Promise.resolve(osFacts().locale);
 export const blurIsCostly = (): boolean => osFacts().compositing === false;
 export const keysUnavailable = (): string | null => osFacts().keys_unavailable ?? null;
+export const windowContextPushed = (): boolean => osFacts().window_context_pushed === true;
 
 // The settings store: one in-memory instance per file, shared with the backend.
 export class Store {

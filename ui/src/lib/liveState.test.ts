@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import * as bridge from "@/lib/bridge";
-import { CONTROLLER_STATE_EVENT, controllerStore, startLivePolling } from "@/lib/liveState";
+import { CONTROLLER_STATE_EVENT, controllerStore, startLivePolling, windowContextStore } from "@/lib/liveState";
 import { logger } from "@/lib/logger";
-import { NO_CONTROLLER } from "@/lib/records";
+import { NO_CONTROLLER, UNKNOWN_WINDOW } from "@/lib/records";
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -122,5 +122,66 @@ describe("the controller state the shell's extension pushes", () => {
     page.setHidden(false);
     stop();
     expect(controllerStore.get().name).toBe("While hidden");
+  });
+});
+
+describe("the window context", () => {
+  const editor = { ...UNKNOWN_WINDOW, app_name: "Visual Studio Code", window_title: "main.rs - Code" };
+  const terminal = { ...UNKNOWN_WINDOW, app_name: "Terminal", window_title: "~ - bash" };
+
+  // The shell's internals as its start-of-document script sets them up, and
+  // its message handler, which answers the event subscriptions.
+  function fakeShell(pushed: boolean) {
+    const listeners = new Map<string, Set<(payload: unknown) => void>>();
+    window.webkit = { messageHandlers: { kestrelon: { postMessage: async () => ({ ok: true, value: 1 }) } } };
+    window.__KESTRELON__ = {
+      os: {
+        platform: "linux",
+        os_type: "linux",
+        family: "unix",
+        version: "",
+        locale: null,
+        exe_extension: "",
+        window_context_pushed: pushed,
+      },
+      listeners,
+      emit: (event, payload) => listeners.get(event)?.forEach((handler) => handler(payload)),
+    };
+  }
+
+  afterEach(() => {
+    delete window.__KESTRELON__;
+    delete window.webkit;
+    vi.restoreAllMocks();
+  });
+
+  it("is read once and then follows the shell's events, without polling", async () => {
+    fakeShell(true);
+    const invoke = vi.spyOn(bridge, "invoke").mockImplementation(async (command) => {
+      if (command === "get_window_context") return editor;
+      return new Promise(() => {}); // the controller: not answered here
+    });
+    const stop = startLivePolling();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(windowContextStore.get()).toEqual(editor);
+    window.__KESTRELON__!.emit("window-context", terminal);
+    expect(windowContextStore.get()).toEqual(terminal);
+    await vi.advanceTimersByTimeAsync(2000);
+    stop();
+    window.__KESTRELON__!.emit("window-context", editor);
+    expect(windowContextStore.get()).toEqual(terminal);
+    expect(invoke.mock.calls.filter(([command]) => command === "get_window_context")).toHaveLength(1);
+  });
+
+  it("is polled every 500 ms where the shell cannot tell of focus changes", async () => {
+    fakeShell(false);
+    const invoke = vi.spyOn(bridge, "invoke").mockImplementation(async (command) => {
+      if (command === "get_window_context") return editor;
+      return new Promise(() => {});
+    });
+    const stop = startLivePolling();
+    await vi.advanceTimersByTimeAsync(2000);
+    stop();
+    expect(invoke.mock.calls.filter(([command]) => command === "get_window_context")).toHaveLength(4);
   });
 });

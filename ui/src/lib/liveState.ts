@@ -1,4 +1,4 @@
-import { invoke } from "@/lib/bridge";
+import { invoke, listen, windowContextPushed } from "@/lib/bridge";
 import { logger } from "@/lib/logger";
 import { documentPage, startPolling, type PollingPage } from "@/lib/polling";
 import { NO_CONTROLLER, UNKNOWN_WINDOW, type ControllerState, type WindowContext } from "@/lib/records";
@@ -15,10 +15,14 @@ import { createStore } from "@/lib/store";
 // event a frame at most, none while nothing changes), and reads the latest
 // text on request without a call. An unchanged text is recognised before it
 // is parsed. Without the extension the page polls the command bridge every
-// 16 ms while it is visible. The window context is polled every 500 ms.
+// 16 ms while it is visible. The window context is pushed too, as a
+// "window-context" event at each focus change, where the shell says it can
+// tell of focus changes; otherwise the page polls it every 500 ms while
+// visible.
 
 export const CONTROLLER_POLL_MS = 16;
 export const CONTROLLER_STATE_EVENT = "kestrelon:controller-state";
+export const WINDOW_CONTEXT_EVENT = "window-context";
 export const WINDOW_POLL_MS = 500;
 
 export const controllerStore = createStore<ControllerState>(NO_CONTROLLER);
@@ -109,6 +113,32 @@ export async function pollControllerOnce(): Promise<ControllerState | undefined>
   }
 }
 
+const readWindowContext = () => invoke<WindowContext>("get_window_context");
+const reportWindowContext = (error: unknown) => logger.error("Failed to get window context:", error);
+
+// Follows the window context the shell pushes: one read for the window
+// focused before the first event, then each event.
+function followPushedWindowContext(): () => void {
+  let stopped = false;
+  let unlisten: (() => void) | undefined;
+  listen<WindowContext>(WINDOW_CONTEXT_EVENT, (context) => {
+    if (!stopped) applyWindowContext(context);
+  })
+    .then((stop) => {
+      if (stopped) stop();
+      else unlisten = stop;
+      return readWindowContext();
+    })
+    .then((context) => {
+      if (!stopped) applyWindowContext(context);
+    })
+    .catch(reportWindowContext);
+  return () => {
+    stopped = true;
+    unlisten?.();
+  };
+}
+
 export function startLivePolling(page: PollingPage = documentPage): () => void {
   const live = window.__KESTRELON_LIVE__;
   const stopController = live
@@ -116,13 +146,9 @@ export function startLivePolling(page: PollingPage = documentPage): () => void {
     : startPolling(readController, CONTROLLER_POLL_MS, applyController, (error) =>
         logger.error("Failed to get controller state:", error),
       );
-  const stopWindow = startPolling(
-    () => invoke<WindowContext>("get_window_context"),
-    WINDOW_POLL_MS,
-    applyWindowContext,
-    (error) => logger.error("Failed to get window context:", error),
-    page,
-  );
+  const stopWindow = windowContextPushed()
+    ? followPushedWindowContext()
+    : startPolling(readWindowContext, WINDOW_POLL_MS, applyWindowContext, reportWindowContext, page);
   return () => {
     stopController();
     stopWindow();

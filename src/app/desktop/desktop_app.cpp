@@ -292,7 +292,8 @@ int run_desktop_app(int argc, char** argv) {
     ScriptBridge bridge(main_window.web_view(), page->trusted_origins,
                         with_window_context_route(with_keys_route(page_facts(), session),
                                                   window_context_push.get()),
-                        desktop_bridge_services(**backend, main_window, autostart, log), page_events);
+                        desktop_bridge_services(**backend, main_window, autostart, log),
+                        page_events);
 
     auto tray = TrayIcon::create(std::string(host::kIdentifier), std::string(host::kProductName),
                                  icon, tray_icon_directory());

@@ -1,8 +1,10 @@
 """Keys and the focused window on GNOME under Wayland, end to end: GNOME
 Shell 43 headless with Kestrelon's shell extension enabled before it starts,
 native foot windows each running a byte logger, and the real build/kestrelon
-(opted in to Mutter's internal remote-desktop interface) with the automation
-pad. Prints SKIPPED (and exits 0) when the shell cannot start here.
+with the automation pad. Keys go through the remote-desktop portal, whose
+consent dialog the test answers with keys sent through Mutter's internal
+interface; then through that internal interface itself, which the user can
+opt in to. Prints SKIPPED (and exits 0) when the shell cannot start here.
 
 Usage: python3 tests/wayland/gnome_keys.py [build/kestrelon]
 """
@@ -14,11 +16,14 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
-from harness import APP, ROOT, KestrelonApp, wait_for  # noqa: E402
+from harness import APP, CLI, ROOT, KestrelonApp, wait_for  # noqa: E402
 from key_checks import check_focus_follows, check_keys, context_of  # noqa: E402
 from wayland_desktops import FOCUS_EXTENSION, DesktopUnavailable, GnomeDesktop  # noqa: E402
 
 EXTENSION = os.path.join(ROOT, "build", "gnome-shell-extension", "legacy", FOCUS_EXTENSION)
+REFUSED = "Kestrelon cannot send keys until you allow remote interaction"
+ALLOWED = "Remote interaction allowed"
+ASKING = "GNOME is asking whether Kestrelon may use remote interaction"
 
 
 def opt_in_to_mutter(app):
@@ -29,20 +34,60 @@ def opt_in_to_mutter(app):
         json.dump({"gnomeInternalRemoteDesktop": True}, f)
 
 
-def focus_by_switching(desktop, app):
-    """Alt+Tab until the window has the focus, sent by a one-shot
-    kestrelon-cli with a remote-desktop session of its own (the shell offers
-    a test no other way to move the focus)."""
+def focus_by_switching(desktop):
+    """Alt+Tab until the window has the focus (the shell offers a test no
+    other way to move the focus)."""
     def focus(app_id):
         if desktop.focused()[0] != app_id:
-            result = app.cli("invoke", "synthesize_key", json.dumps({"key": "Tab", "modifiers": ["alt"]}))
-            assert result.returncode == 0, result.stdout + result.stderr
+            desktop.press_through_mutter(CLI, ("Tab", ["alt"]))
     return focus
 
 
-def check_missing_pieces_are_explained(binary):
-    """Without the extension and without the opt-in the app still runs and
-    says at start what the user must do about each."""
+def check_portal_keys(desktop, binary):
+    """The portal path, allowed in its dialog: keys reach a native terminal
+    and follow the focus between two."""
+    with KestrelonApp(desktop=desktop, app=binary) as app:
+        desktop.answer_portal_dialog(CLI, allow=True, asked=lambda: ASKING in app.output())
+        wait_for("the portal's answer", lambda: ALLOWED in app.output(), timeout=30)
+        assert "the remote-desktop portal (org.freedesktop.portal.RemoteDesktop)" in app.output()
+        first = desktop.terminal("logtty-a")
+        context_of(app, first.app_id)
+        check_keys(app, first)
+        print("ok - through the portal: south, Ctrl+C, Alt+Shift+N and typed text reach a native terminal")
+        second = desktop.terminal("logtty-b")
+        check_focus_follows(app, [second, first], focus_by_switching(desktop))
+        print("ok - the window context follows the focus between two native windows")
+        return first
+
+
+def check_portal_refusal(desktop, binary):
+    """Refusing the dialog leaves the app running; it says why keys cannot
+    be sent, in its log and to every command that would send one."""
+    with KestrelonApp(desktop=desktop, app=binary) as app:
+        desktop.answer_portal_dialog(CLI, allow=False, asked=lambda: ASKING in app.output())
+        wait_for("the refusal", lambda: REFUSED in app.output(), timeout=30)
+        output = app.output()
+        assert output.index(ASKING) < output.index(REFUSED), output
+        sent = app.app("invoke", "synthesize_key", json.dumps({"key": "a", "modifiers": []}), check=False)
+        assert sent.returncode != 0 and REFUSED in sent.stdout + sent.stderr, sent
+        assert isinstance(app.engine_state(), dict), "the app still answers"
+        assert app.pid(), "the app is still running"
+
+
+def check_mutter_keys(desktop, binary, term):
+    """The opt-in path: Mutter's internal interface, no dialog."""
+    with KestrelonApp(desktop=desktop, app=binary, before_start=opt_in_to_mutter) as app:
+        wait_for("the app's window", lambda: desktop.focused()[0] == "dev.kestrelon.app", timeout=60)
+        focus_by_switching(desktop)(term.app_id)
+        context_of(app, term.app_id)
+        check_keys(app, term)
+        assert "Mutter's internal remote desktop" in app.output()
+        assert ASKING not in app.output()
+
+
+def check_missing_extension_is_explained(binary):
+    """Without the extension the app still runs and says at start what the
+    user must do; the portal path asks for consent all the same."""
     with GnomeDesktop() as desktop:
         with KestrelonApp(desktop=desktop, app=binary) as app:
             wait_for("the start-up checks", lambda: "gnome-extensions enable" in app.output(),
@@ -50,8 +95,8 @@ def check_missing_pieces_are_explained(binary):
             output = app.output()
             assert f"gnome-extensions enable {FOCUS_EXTENSION}" in output, output
             assert "log out and back in" in output, output
-            assert "Kestrelon cannot send keys on GNOME yet" in output, output
             assert app.app("invoke", "get_window_context")["app_name"] == "Unknown"
+            wait_for("the portal's dialog to be asked for", lambda: ASKING in app.output(), timeout=60)
 
 
 def main():
@@ -65,22 +110,15 @@ def main():
         print(f"SKIPPED: GNOME Shell could not start: {reason}")
         return 0
     try:
-        with KestrelonApp(desktop=desktop, app=binary, before_start=opt_in_to_mutter) as app:
-            # The app's window maps late on a loaded machine: a terminal opened
-            # before it would lose the focus to it.
-            wait_for("the app's window", lambda: desktop.focused()[0] == "dev.kestrelon.app",
-                     timeout=60)
-            first = desktop.terminal("logtty-a")
-            context_of(app, first.app_id)
-            check_keys(app, first)
-            print("ok - south, Ctrl+C, Alt+Shift+N and typed text reach a native terminal")
-            second = desktop.terminal("logtty-b")
-            check_focus_follows(app, [second, first], focus_by_switching(desktop, app))
-            print("ok - the window context follows the focus between two native windows")
+        term = check_portal_keys(desktop, binary)
+        check_portal_refusal(desktop, binary)
+        print("ok - refusing the portal's dialog leaves the app running and saying why")
+        check_mutter_keys(desktop, binary, term)
+        print("ok - opted in to Mutter's internal interface, the keys reach the terminal")
     finally:
         desktop.__exit__(None, None, None)
-    check_missing_pieces_are_explained(binary)
-    print("ok - without the extension and the opt-in the app runs and says what to do")
+    check_missing_extension_is_explained(binary)
+    print("ok - without the extension the app runs and says what to do")
     return 0
 
 

@@ -2,7 +2,9 @@
 button pressed through the control socket, until the byte logger in a native
 terminal has read the carriage return. Prints the median and the 95th
 percentile per desktop, and the same on Xvfb with an xterm (XTest) for
-comparison. Usage: measure_keys.py [kwin|gnome|x11 ...] [--presses N]"""
+comparison. GNOME is measured twice: through Mutter's internal interface
+(gnome) and through the remote-desktop portal (gnome-portal).
+Usage: measure_keys.py [kwin|gnome|gnome-portal|x11 ...] [--presses N]"""
 
 import json
 import os
@@ -13,7 +15,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
-from harness import APP, ROOT, KestrelonApp, raw_connection  # noqa: E402
+from harness import APP, CLI, ROOT, KestrelonApp, raw_connection, wait_for  # noqa: E402
 from wayland_desktops import FOCUS_EXTENSION, DesktopUnavailable, GnomeDesktop, KwinDesktop  # noqa: E402
 
 import subprocess  # noqa: E402
@@ -56,19 +58,33 @@ def on_kwin(presses):
             return measure(app, term, presses)
 
 
-def on_gnome(presses):
-    extension = os.path.join(ROOT, "build", "gnome-shell-extension", "legacy", FOCUS_EXTENSION)
-
-    def opt_in(app):
+def gnome_settings(opted_in):
+    """Settings for a start on GNOME: Mutter's internal interface or the portal."""
+    def write(app):
         folder = os.path.join(app.env["XDG_DATA_HOME"], "dev.kestrelon.app")
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "kestrelon-settings.json"), "w") as f:
-            json.dump({"gnomeInternalRemoteDesktop": True, "startMinimized": True}, f)
+            json.dump({"gnomeInternalRemoteDesktop": opted_in, "startMinimized": opted_in}, f)
+    return write
 
+
+def on_gnome(presses, portal=False):
+    """Mutter's internal interface, or (portal) the remote-desktop portal
+    with its dialog allowed through keys sent by Mutter's interface."""
+    extension = os.path.join(ROOT, "build", "gnome-shell-extension", "legacy", FOCUS_EXTENSION)
     with GnomeDesktop(extension_folder=extension) as desktop:
-        with KestrelonApp(desktop=desktop, before_start=opt_in) as app:
+        with KestrelonApp(desktop=desktop, before_start=gnome_settings(not portal)) as app:
+            if portal:
+                desktop.answer_portal_dialog(
+                    CLI, allow=True, asked=lambda: "GNOME is asking" in app.output())
+                wait_for("the portal's answer", lambda: "Remote interaction allowed" in app.output(),
+                         timeout=30)
             term = desktop.terminal("logtty")
             return measure(app, term, presses)
+
+
+def on_gnome_portal(presses):
+    return on_gnome(presses, portal=True)
 
 
 def on_x11(presses):
@@ -103,9 +119,10 @@ def main():
         index = args.index("--presses")
         presses = int(args[index + 1])
         del args[index:index + 2]
-    for name in args or ["kwin", "gnome", "x11"]:
+    desktops = {"kwin": on_kwin, "gnome": on_gnome, "gnome-portal": on_gnome_portal, "x11": on_x11}
+    for name in args or list(desktops):
         try:
-            median, p95 = {"kwin": on_kwin, "gnome": on_gnome, "x11": on_x11}[name](presses)
+            median, p95 = desktops[name](presses)
             print(f"{name}: press to bytes median {median:.1f} ms, p95 {p95:.1f} ms ({presses} presses)")
         except DesktopUnavailable as reason:
             print(f"{name}: SKIPPED ({reason})")

@@ -396,6 +396,44 @@ class GnomeDesktop(WaylandDesktop):
                        "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell", "OverviewActive", "<false>")
             time.sleep(1)
             settled = settled + 1 if "false" in self.overview_active() else 0
+        # The portal's GNOME backend, started by the bus on first use, draws
+        # its consent dialog on this display.
+        self.gdbus("-d", "org.freedesktop.DBus", "-o", "/org/freedesktop/DBus", "-m",
+                   "org.freedesktop.DBus.UpdateActivationEnvironment",
+                   f"{{'WAYLAND_DISPLAY': '{self.socket}'}}")
+
+    def press_through_mutter(self, cli, *chords):
+        """Presses each (key, modifiers) chord through Mutter's internal
+        remote desktop, which needs no consent: a one-shot kestrelon-cli
+        opted in to it through settings of its own (so the app under test
+        keeps its own choice). How a test answers the portal's dialog."""
+        data_home = os.path.join(self.work, "mutter-keys")
+        settings = os.path.join(data_home, "dev.kestrelon.app", "kestrelon-settings.json")
+        if not os.path.exists(settings):
+            os.makedirs(os.path.dirname(settings))
+            with open(settings, "w") as f:
+                f.write('{"gnomeInternalRemoteDesktop": true}')
+        for key, modifiers in chords:
+            result = subprocess.run(
+                [cli, "invoke", "synthesize_key", json.dumps({"key": key, "modifiers": modifiers})],
+                env={**self.env, "XDG_DATA_HOME": data_home}, capture_output=True, text=True, timeout=60)
+            if result.returncode != 0:
+                raise RuntimeError(f"{key} through Mutter: {result.stdout}{result.stderr}")
+            time.sleep(0.3)
+
+    def answer_portal_dialog(self, cli, allow, asked):
+        """Once the app has asked (`asked()` is true) and its dialog has
+        taken the focus from the app's window (the extension names no app for
+        it), turns on "Allow remote interaction" and shares (Tab, Space,
+        Shift+Tab twice, Return), or cancels it (Escape)."""
+        wait_for("the portal's dialog", lambda: asked() and self.focused()[0] not in (
+            "dev.kestrelon.app", "logtty-a", "logtty-b"), timeout=60)
+        time.sleep(1)  # the dialog maps before it takes keys
+        if allow:
+            self.press_through_mutter(cli, ("Tab", []), ("Space", []), ("Tab", ["shift"]),
+                                      ("Tab", ["shift"]), ("Return", []))
+        else:
+            self.press_through_mutter(cli, ("Escape", []))
 
     def overview_active(self):
         return self.gdbus("-d", "org.gnome.Shell", "-o", "/org/gnome/Shell", "-m",

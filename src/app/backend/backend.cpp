@@ -1,5 +1,6 @@
 #include "app/backend/backend.h"
 
+#include "app/backend/desktop_session.h"
 #include "app/backend/session_backends.h"
 
 #include "core/dictation/sidecar_check.h"
@@ -76,9 +77,16 @@ Result<std::unique_ptr<Backend>> Backend::create(LogSink& log, BackendOptions op
     services.open_settings = [registry] {
         return registry->open(kSettingsFileName);
     };
+    SessionFacts facts =
+        options.session_facts ? std::move(*options.session_facts) : probe_session_facts();
+    facts.gnome_internal_input = opted_in_to_gnome_internal_input(*backend->settings_);
     backend->session_ = std::make_unique<SessionBackends>(open_session_backends(
-        options.session_facts ? std::move(*options.session_facts) : probe_session_facts(),
-        backend->settings_));
+        std::move(facts),
+        SessionOptions{
+            .data_folder =
+                application_data_directory(process_environment).value_or(std::filesystem::path()),
+            .consent_wait =
+                options.consent_asked_by_window ? ConsentWait::No : ConsentWait::AskAndWait}));
     services.window_source = backend->session_->window_source;
     services.input_sinks = backend->session_->input_sinks;
     services.adapters = make_system_adapter_context();

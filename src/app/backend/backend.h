@@ -49,6 +49,10 @@ struct BackendOptions {
     // The session to choose the output path and window source for; nullopt:
     // this process's (its environment and its Wayland compositor).
     std::optional<SessionFacts> session_facts;
+    // The app's window asks the desktop's leave to send keys (GNOME's portal
+    // dialog) and says why first; a one-shot command-line run asks when a
+    // command first sends a key, and waits for the answer.
+    bool consent_asked_by_window = true;
 };
 
 struct SessionBackends;

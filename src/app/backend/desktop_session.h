@@ -1,13 +1,12 @@
 #pragma once
 
-// What the GNOME output path needs beyond its platform sink: Mutter's
-// remote-desktop interface is GNOME-internal, so keys go through it only when
-// the user opted in (Settings); without that, every send says so.
+// The user's choice between GNOME's two input paths: Mutter's own
+// remote-desktop interface is GNOME-internal, so keys go through it only
+// when the user opted in (Settings); otherwise through the portal, which
+// asks the user's leave in a dialog. Read once at start.
 
-#include "core/input/input_sink.h"
 #include "core/settings/settings_store.h"
 
-#include <memory>
 #include <string_view>
 
 namespace kestrelon {
@@ -15,6 +14,7 @@ namespace kestrelon {
 // The setting that opts in to Mutter's own remote-desktop interface.
 inline constexpr std::string_view kGnomeInternalInputKey = "gnomeInternalRemoteDesktop";
 
-InputSinkFactory gnome_input_sinks(std::shared_ptr<SettingsStore> settings);
+// Whether the setting is true (a missing or non-boolean value is not).
+bool opted_in_to_gnome_internal_input(const SettingsStore& settings);
 
 } // namespace kestrelon

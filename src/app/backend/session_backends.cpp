@@ -1,7 +1,7 @@
 #include "app/backend/session_backends.h"
 
-#include "app/backend/desktop_session.h"
 #include "platform/gnome/gnome_shell_window_source.h"
+#include "platform/gnome/mutter_remote_desktop.h"
 #include "platform/kde/kwin_fake_input_sink.h"
 #include "platform/kde/plasma_window_source.h"
 #include "platform/posix/process_environment.h"
@@ -27,8 +27,11 @@ InputSinkFactory unavailable_sinks(std::string reason) {
     };
 }
 
-InputSinkFactory input_sinks_for(const OutputChoice& choice, const SessionFacts& facts,
-                                 std::shared_ptr<SettingsStore> settings) {
+constexpr const char* kRestoreTokenFile = "remote-desktop-restore-token";
+
+InputSinkFactory input_sinks_for(SessionBackends& session, const SessionFacts& facts,
+                                 const SessionOptions& options) {
+    const OutputChoice& choice = session.output;
     if (!choice.backend)
         return unavailable_sinks(choice.text);
     switch (*choice.backend) {
@@ -36,8 +39,13 @@ InputSinkFactory input_sinks_for(const OutputChoice& choice, const SessionFacts&
         return wlroots_input_sink_factory(*facts.wayland_display);
     case OutputBackend::Kde:
         return kwin_input_sink_factory();
-    case OutputBackend::Gnome:
-        return gnome_input_sinks(std::move(settings));
+    case OutputBackend::GnomeInternal:
+        return mutter_input_sink_factory();
+    case OutputBackend::GnomePortal: {
+        auto portal = PortalRemoteDesktop::create(options.data_folder / kRestoreTokenFile);
+        session.input_consent = portal;
+        return portal->sinks(options.consent_wait);
+    }
     case OutputBackend::X11:
         return x11_input_sink_factory();
     }
@@ -87,11 +95,11 @@ SessionFacts probe_session_facts() {
     return facts;
 }
 
-SessionBackends open_session_backends(SessionFacts facts, std::shared_ptr<SettingsStore> settings) {
+SessionBackends open_session_backends(SessionFacts facts, const SessionOptions& options) {
     SessionBackends session;
     session.output = choose_output_backend(facts);
     session.windows = choose_window_source(facts);
-    session.input_sinks = input_sinks_for(session.output, facts, std::move(settings));
+    session.input_sinks = input_sinks_for(session, facts, options);
     session.window_source = window_source_for(session.windows, facts);
     if (session.output.backend == OutputBackend::X11) {
         session.terminal_windows = [] {
@@ -104,7 +112,7 @@ SessionBackends open_session_backends(SessionFacts facts, std::shared_ptr<Settin
 
 std::optional<std::string> input_problem_at_start(const SessionBackends& session) {
     if (session.output.backend != OutputBackend::Kde &&
-        session.output.backend != OutputBackend::Gnome)
+        session.output.backend != OutputBackend::GnomeInternal)
         return std::nullopt;
     auto sink = session.input_sinks();
     if (!sink)
@@ -113,13 +121,19 @@ std::optional<std::string> input_problem_at_start(const SessionBackends& session
 }
 
 std::optional<std::string> window_problem_at_start(const SessionBackends& session) {
-    if (session.windows.source != WindowSource::GnomeShell)
+    std::string reason;
+    if (session.windows.source == WindowSource::GnomeShell) {
+        GnomeShellWindowSource shell;
+        (void)shell.foreground_window(); // asked only for its reason
+        reason = shell.unavailable_reason();
+    } else if (session.windows.source == WindowSource::PlasmaWindows) {
+        PlasmaWindowSource plasma;
+        (void)plasma.foreground_window(); // asked only for its reason
+        reason = plasma.unavailable_reason();
+    }
+    if (reason.empty())
         return std::nullopt;
-    GnomeShellWindowSource shell;
-    (void)shell.foreground_window(); // asked only for its reason
-    if (shell.unavailable_reason().empty())
-        return std::nullopt;
-    return shell.unavailable_reason();
+    return reason;
 }
 
 } // namespace kestrelon

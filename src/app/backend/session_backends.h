@@ -11,13 +11,15 @@
 //     SessionBackends session = open_session_backends();
 //     log.info(keys_route_line(session.output));
 
+#include "core/input/input_consent.h"
 #include "core/input/input_sink.h"
 #include "core/input/output_backend.h"
-#include "core/settings/settings_store.h"
 #include "core/system/session_facts.h"
 #include "core/window/window_source_choice.h"
 #include "core/window/window_source_factory.h"
+#include "platform/gnome/portal_remote_desktop.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +33,9 @@ struct SessionBackends {
     WindowSourceChoice windows;
     // Opens a sink of the chosen path; fails with output.text without one.
     InputSinkFactory input_sinks;
+    // The desktop's consent dialog where keys need the user's leave first
+    // (GNOME's portal); null elsewhere.
+    std::shared_ptr<InputConsentPrompt> input_consent;
     // The chosen window source, shared by the commands.
     std::shared_ptr<WindowContextSource> window_source;
     // A window source of its own for the engine thread's terminal Alt rule,
@@ -41,20 +46,29 @@ struct SessionBackends {
 // Reads the session's facts from the process environment and the compositor.
 SessionFacts probe_session_facts();
 
-// Builds the chosen rows' platform parts; the settings decide whether
-// GNOME's internal input may be used (null: it may not).
-SessionBackends open_session_backends(SessionFacts facts,
-                                      std::shared_ptr<SettingsStore> settings = nullptr);
+struct SessionOptions {
+    // The app's data folder, where the portal's restore token is kept.
+    std::filesystem::path data_folder;
+    // The app's window asks for consent; a one-shot command asks when it
+    // first needs a sink, and waits for the answer.
+    ConsentWait consent_wait = ConsentWait::No;
+};
+
+// Builds the chosen rows' platform parts.
+SessionBackends open_session_backends(SessionFacts facts, const SessionOptions& options = {});
 
 // Checked once at start where the desktop must grant input first (KWin
-// offers fake input only to executables its desktop entries name; GNOME
-// needs the user's choice): why keys cannot be sent, or nullopt when they
-// can. On GNOME this opens the app's one input session.
+// offers fake input only to executables its desktop entries name; Mutter's
+// internal interface must answer): why keys cannot be sent, or nullopt when
+// they can. On GNOME this opens the app's one input session; the portal's
+// consent is the window's to ask, so it is not checked here.
 std::optional<std::string> input_problem_at_start(const SessionBackends& session);
 
 // Checked once at start on GNOME, where the focused window comes from
-// Kestrelon's shell extension: what the user must do when it does not
-// answer (enable it, after logging in again), or nullopt.
+// Kestrelon's shell extension, and on KDE, where KWin offers its window list
+// only to granted executables: what the user must do when the source does
+// not answer (enable the extension after logging in again; fix the desktop
+// entry), or nullopt.
 std::optional<std::string> window_problem_at_start(const SessionBackends& session);
 
 } // namespace kestrelon

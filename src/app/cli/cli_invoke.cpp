@@ -46,6 +46,7 @@ int run_invoke(Arguments arguments) {
     StreamLogSink log(stderr, stderr);
     BackendOptions options;
     options.check_dictation_at_start = false;
+    options.consent_asked_by_window = false;
     auto backend = Backend::create(log, std::move(options));
     if (!backend)
         return print(Json(backend.error()), 1);

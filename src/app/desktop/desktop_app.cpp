@@ -13,6 +13,7 @@
 #include "core/bridge/link_rule.h"
 #include "core/bridge/support_frame.h"
 #include "core/dictation/dictation_message.h"
+#include "core/input/input_consent.h"
 #include "core/json_text.h"
 #include "core/log_sink.h"
 #include "core/settings/settings_registry.h"
@@ -46,6 +47,8 @@
 namespace kestrelon {
 namespace {
 
+constexpr std::string_view kInputConsentEvent = "input:consent";
+
 bool automation_requested() {
     const char* value = std::getenv(host::kAutomationVariable);
     return value && std::string(value) == "1";
@@ -58,10 +61,24 @@ std::vector<std::uint8_t> inflate_icon() {
     return inflate_embedded(icon.front()).value_or(std::vector<std::uint8_t>{});
 }
 
+// What the start-up checks found that the user must fix: why keys cannot be
+// sent (a missing KWin grant) and why the focused window cannot be named (a
+// GNOME Shell extension not yet enabled, a missing KWin grant).
+struct StartProblems {
+    std::optional<std::string> input;
+    std::optional<std::string> window;
+};
+
 // Why keys cannot reach the focused window (null when they can), for the
-// dashboard's one line.
-Json with_keys_route(Json facts, const SessionBackends& session) {
+// dashboard's one line, and the start-up problems for the Active Window card.
+Json with_session_facts(Json facts, const SessionBackends& session, const StartProblems& problems) {
     facts["keys_unavailable"] = session.output.backend ? Json(nullptr) : Json(session.output.text);
+    Json lines = Json::array();
+    for (const auto& problem : {problems.input, problems.window}) {
+        if (problem)
+            lines.push_back(*problem);
+    }
+    facts["desktop_problems"] = lines;
     return facts;
 }
 
@@ -72,16 +89,38 @@ Json with_window_context_route(Json facts, const WindowContextPush* push) {
     return facts;
 }
 
-void log_session_backends(const SessionBackends& session, LogSink& log) {
+StartProblems log_session_backends(const SessionBackends& session, LogSink& log) {
     if (session.output.backend)
         log.info(keys_route_line(session.output));
     else
         log.error(keys_route_line(session.output));
     log.info(window_source_line(session.windows));
-    if (auto problem = input_problem_at_start(session))
-        log.error("⌨️ Kestrelon cannot send keys: " + *problem);
-    if (auto problem = window_problem_at_start(session))
-        log.error("🪟 " + *problem);
+    StartProblems problems{input_problem_at_start(session), window_problem_at_start(session)};
+    if (problems.input)
+        log.error("⌨️ Kestrelon cannot send keys: " + *problems.input);
+    if (problems.window)
+        log.error("🪟 " + *problems.window);
+    return problems;
+}
+
+// Where the desktop must allow keys first (GNOME's portal), every change of
+// its answer is logged and told to the page ("input:consent"), which shows
+// why the dialog comes before asking for it.
+void report_input_consent(const SessionBackends& session,
+                          const std::shared_ptr<PageEventChannel>& events,
+                          const std::shared_ptr<LogSink>& log) {
+    if (!session.input_consent)
+        return;
+    session.input_consent->on_change(
+        [send = events->sender(std::string(kInputConsentEvent)), log](const InputConsent& consent) {
+            if (consent.state == InputConsentState::Allowed)
+                log->info("⌨️ Remote interaction allowed: keys go to the focused window");
+            else if (consent.state == InputConsentState::Asking)
+                log->info("⌨️ " + input_consent_text(consent));
+            else
+                log->error("⌨️ " + input_consent_text(consent));
+            send(input_consent_json(consent));
+        });
 }
 
 // The running executable, for the autostart entry's Exec line.
@@ -261,7 +300,8 @@ int run_desktop_app(int argc, char** argv) {
     bool automation = automation_requested();
     auto pad_mailbox = automation ? std::make_shared<PadMailbox>() : nullptr;
     const SessionBackends& session = (*backend)->session();
-    log_session_backends(session, log);
+    StartProblems problems = log_session_backends(session, log);
+    report_input_consent(session, page_events, log_sink);
     MappingEngineOptions engine_options;
     engine_options.pad_mailbox = pad_mailbox;
     engine_options.sink_factory = session.input_sinks;
@@ -289,11 +329,11 @@ int run_desktop_app(int argc, char** argv) {
                                    ? WindowContextPush::start(*session.window_source,
                                                               page_events->sender("window-context"))
                                    : nullptr;
-    ScriptBridge bridge(main_window.web_view(), page->trusted_origins,
-                        with_window_context_route(with_keys_route(page_facts(), session),
-                                                  window_context_push.get()),
-                        desktop_bridge_services(**backend, main_window, autostart, log),
-                        page_events);
+    ScriptBridge bridge(
+        main_window.web_view(), page->trusted_origins,
+        with_window_context_route(with_session_facts(page_facts(), session, problems),
+                                  window_context_push.get()),
+        desktop_bridge_services(**backend, main_window, autostart, log), page_events);
 
     auto tray = TrayIcon::create(std::string(host::kIdentifier), std::string(host::kProductName),
                                  icon, tray_icon_directory());

@@ -1,5 +1,6 @@
 #include "app/desktop/desktop_bridge_services.h"
 
+#include "app/backend/session_backends.h"
 #include "app/desktop/host_configuration.h"
 #include "app/desktop/microphone_test_run.h"
 #include "app/desktop/os_facts.h"
@@ -66,6 +67,14 @@ void add_backend_services(BridgeServices& services, Backend& backend) {
     };
     services.dictation_capability = [&backend] {
         return backend.dictation_capability();
+    };
+    services.input_consent = [consent = backend.session().input_consent] {
+        return input_consent_json(consent ? consent->consent()
+                                          : InputConsent{InputConsentState::Allowed, ""});
+    };
+    services.ask_input_consent = [consent = backend.session().input_consent] {
+        if (consent)
+            consent->ask();
     };
 }
 

@@ -32,6 +32,11 @@ struct BridgeServices {
     // Whether dictation can run here and, when not, why: the answer of the
     // check made as the backend started.
     std::function<DictationCapability()> dictation_capability;
+    // Whether the desktop lets Kestrelon send keys: input_consent_json's
+    // {state, text} ("allowed" where no dialog asks), and the dialog opened
+    // (again) on the page's request.
+    std::function<Json()> input_consent;
+    std::function<void()> ask_input_consent;
     std::function<void(const std::string& key, BridgeAnswer answer)> store_gemini_key;
     std::function<void(BridgeAnswer answer)> read_gemini_key;
     std::function<void(BridgeAnswer answer)> delete_gemini_key;

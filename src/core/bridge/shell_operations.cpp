@@ -175,6 +175,18 @@ Result<Json> dictation_capability(ShellContext& context, const ShellCall&) {
     return Json{{"available", capability.available}, {"reason", capability.reason}};
 }
 
+// --- keys: the desktop's leave to send them (GNOME's portal dialog)
+
+Result<Json> input_consent(ShellContext& context, const ShellCall&) {
+    return context.services.input_consent();
+}
+
+// The dialog opens once the page has said why it will.
+Result<Json> input_ask_consent(ShellContext& context, const ShellCall&) {
+    context.services.ask_input_consent();
+    return Json(nullptr);
+}
+
 // --- credential store: the user's Gemini API key
 
 void credentials_set(ShellContext& context, const ShellCall& call) {
@@ -280,8 +292,8 @@ constexpr Handler kWindowQuery = answered<window_query>;
 // events, images, menus, paths, resources, tray, webview and window queries,
 // the three plugin components (os, shell, store), the credential-store
 // operations for the user's Gemini API key, the title bar's window move, the
-// desktop's autostart entry, the settings' microphone test and the page's
-// console errors for the app's log.
+// desktop's autostart entry, the settings' microphone test, the page's
+// console errors for the app's log and the desktop's leave to send keys.
 constexpr auto kOperations = std::to_array<ShellOperation>({
     // application
     {"plugin:app|identifier", kAppFact},
@@ -407,6 +419,9 @@ constexpr auto kOperations = std::to_array<ShellOperation>({
     {"plugin:dictation|test_microphone", dictation_test_microphone},
     // why dictation is unavailable, for the Voice Input card
     {"plugin:dictation|capability", answered<dictation_capability>},
+    // whether the desktop lets keys through, and its dialog asked again
+    {"plugin:input|consent", answered<input_consent>},
+    {"plugin:input|ask_consent", answered<input_ask_consent>},
     // credential store: the user's Gemini API key
     {"plugin:credentials|set_gemini_api_key", credentials_set},
     {"plugin:credentials|get_gemini_api_key", credentials_get},

@@ -17,12 +17,17 @@ bool is_gnome(const SessionFacts& facts) {
     return facts.desktop_is("GNOME");
 }
 
+bool is_gnome_opted_in_to_internal_input(const SessionFacts& facts) {
+    return is_gnome(facts) && facts.gnome_internal_input;
+}
+
 bool has_x_display(const SessionFacts& facts) {
     return facts.x11_display.has_value();
 }
 
 // Tried in this order: the Wayland paths (wlroots' virtual keyboard, then
-// KWin's and Mutter's, which neither offers) come before XTest.
+// KWin's and GNOME's, which neither offers) come before XTest. On GNOME the
+// portal serves unless the user opted in to Mutter's internal interface.
 constexpr std::array kOutputBackends{
     OutputBackendRow{OutputBackend::Wlroots, true, offers_virtual_keyboard,
                      "the wlroots virtual keyboard (zwp_virtual_keyboard_manager_v1)",
@@ -30,8 +35,11 @@ constexpr std::array kOutputBackends{
     OutputBackendRow{OutputBackend::Kde, true, is_kde,
                      "KWin's fake input (org_kde_kwin_fake_input)",
                      "the desktop is not KDE Plasma"},
-    OutputBackendRow{OutputBackend::Gnome, true, is_gnome,
-                     "Mutter's remote desktop (org.gnome.Mutter.RemoteDesktop)",
+    OutputBackendRow{OutputBackend::GnomeInternal, true, is_gnome_opted_in_to_internal_input,
+                     "Mutter's internal remote desktop (org.gnome.Mutter.RemoteDesktop)",
+                     ""}, // the portal's row says what a non-GNOME session lacks
+    OutputBackendRow{OutputBackend::GnomePortal, true, is_gnome,
+                     "the remote-desktop portal (org.freedesktop.portal.RemoteDesktop)",
                      "the desktop is not GNOME"},
     OutputBackendRow{OutputBackend::X11, false, has_x_display, "XTest on the X display",
                      "DISPLAY is not set for XTest"},
@@ -63,6 +71,8 @@ std::string no_path_text(const SessionFacts& facts) {
             continue;
         if (row.wayland_only && !facts.wayland_globals)
             continue; // the connection failure above says it all
+        if (row.missing.empty())
+            continue;
         text += separator + std::string(row.missing);
         separator = ", ";
     }

@@ -25,10 +25,11 @@
 namespace kestrelon {
 
 enum class OutputBackend : std::uint8_t {
-    Wlroots, // zwp_virtual_keyboard_manager_v1 + zwlr_virtual_pointer_manager_v1
-    Kde,     // KWin's org_kde_kwin_fake_input (granted by the desktop entry)
-    Gnome,   // Mutter's remote desktop over D-Bus (opted in to in Settings)
-    X11,     // XTest
+    Wlroots,       // zwp_virtual_keyboard_manager_v1 + zwlr_virtual_pointer_manager_v1
+    Kde,           // KWin's org_kde_kwin_fake_input (granted by the desktop entry)
+    GnomeInternal, // Mutter's own remote desktop over D-Bus (opted in to in Settings)
+    GnomePortal,   // the XDG RemoteDesktop portal (the user allows it in a dialog)
+    X11,           // XTest
 };
 
 struct OutputBackendRow {
@@ -39,7 +40,8 @@ struct OutputBackendRow {
     bool (*serves)(const SessionFacts& facts);
     // The log line's name for the path.
     std::string_view name;
-    // What is missing when it does not serve, for the no-path text.
+    // What is missing when it does not serve, for the no-path text (empty:
+    // another row says it).
     std::string_view missing;
 };
 

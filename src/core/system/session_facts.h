@@ -32,6 +32,9 @@ struct SessionFacts {
     // wayland_error says why).
     std::optional<std::vector<std::string>> wayland_globals;
     std::string wayland_error;
+    // The user opted in to GNOME's internal remote-desktop interface (a
+    // setting, read once at start), which needs no consent dialog.
+    bool gnome_internal_input = false;
 
     SessionKind session() const;
     bool offers(std::string_view interface) const;

@@ -53,27 +53,28 @@ private:
     org_kde_kwin_fake_input* fake_input_;
 };
 
-std::string executable_path() {
+} // namespace
+
+std::string running_executable_path() {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string("this program") : path.string();
 }
 
-} // namespace
-
-std::string kwin_grant_missing_text(const std::string& executable) {
-    return "KWin did not offer keyboard input to " + executable +
+std::string kwin_grant_missing_text(std::string_view what, const std::string& executable) {
+    return "KWin did not offer " + std::string(what) + " to " + executable +
            ": a desktop entry whose Exec names this path must list "
            "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input,org_kde_plasma_window_management "
            "(KWin reads only the first entry naming the path, so another entry without the "
-           "line hides ours; scripts/grant-kde-input writes one for a build tree)";
+           "line hides ours: the package's own desktop entry carries it, and "
+           "scripts/grant-kde-input writes one for a build tree)";
 }
 
 Result<std::unique_ptr<InputSink>> open_kwin_input_sink() {
     auto globals = TRY(WaylandGlobals::connect());
     const auto offered = globals->offered("org_kde_kwin_fake_input");
     if (!offered)
-        return fail(kwin_grant_missing_text(executable_path()));
+        return fail(kwin_grant_missing_text("keyboard input", running_executable_path()));
     if (offered->version < kKeyboardVersion)
         return fail("KWin's fake input is too old to send keys (version " +
                     std::to_string(offered->version) + ")");

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kestrelon {
 
@@ -20,7 +21,11 @@ Result<std::unique_ptr<InputSink>> open_kwin_input_sink();
 // The factory the keyboard holder and the direct input commands use on KDE.
 InputSinkFactory kwin_input_sink_factory();
 
-// Why KWin did not offer fake input to this executable, in one line.
-std::string kwin_grant_missing_text(const std::string& executable);
+// Why KWin did not offer `what` ("keyboard input", "its window list") to
+// this executable and how to fix it, in one line.
+std::string kwin_grant_missing_text(std::string_view what, const std::string& executable);
+
+// The running executable's path, as KWin matches it against desktop entries.
+std::string running_executable_path();
 
 } // namespace kestrelon

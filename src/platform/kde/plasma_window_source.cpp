@@ -2,6 +2,7 @@
 
 #include "core/window/foreground_title.h"
 #include "plasma-window-management-client-protocol.h"
+#include "platform/kde/kwin_fake_input_sink.h"
 #include "platform/posix/process_executable.h"
 #include "platform/wayland/wayland_globals.h"
 
@@ -154,7 +155,8 @@ std::optional<ForegroundWindow> PlasmaWindowSource::foreground_window() {
         }
         const auto management = (*globals)->offered("org_kde_plasma_window_management");
         if (!management) {
-            unavailable_reason_ = "KWin did not offer its window list to this program";
+            unavailable_reason_ =
+                kwin_grant_missing_text("its window list", running_executable_path());
             return std::nullopt;
         }
         auto connection = std::make_unique<Connection>();

@@ -2,6 +2,7 @@
 
 #include "core/bridge/bridge_permissions.h"
 #include "core/bridge/shell_operations.h"
+#include "core/input/input_consent.h"
 #include "core/settings/settings_registry.h"
 #include "tests/core/settings/fake_settings_io.h"
 #include "tests/support/recording_log_sink.h"
@@ -67,6 +68,13 @@ protected:
             return DictationCapability{false,
                                        "No sound server for the microphone: Connection refused"};
         };
+        s.input_consent = [this] {
+            return input_consent_json(consent);
+        };
+        s.ask_input_consent = [this] {
+            ++consent_asks;
+            consent.state = InputConsentState::Asking;
+        };
         s.store_gemini_key = [this](const std::string& key, BridgeAnswer answer) {
             stored_key = key;
             answer(Json(nullptr));
@@ -130,6 +138,8 @@ protected:
     int deletes = 0;
     int drags = 0;
     int microphone_tests = 0;
+    InputConsent consent{InputConsentState::Refused, ""};
+    int consent_asks = 0;
     bool autostart = false;
     std::optional<std::string> autostart_failure;
     std::vector<std::pair<std::string, Json>> emitted;
@@ -407,6 +417,18 @@ TEST_F(BridgeRouterTest, DictationOperationsAreTheMicrophoneTestAndTheCapability
     EXPECT_EQ(start.error(),
               "Not allowed: plugin:dictation|start is not granted to the main window");
     EXPECT_EQ(microphone_tests, 1);
+}
+
+TEST_F(BridgeRouterTest, InputConsentIsReadAndAskedAgainOnlyWhenThePageAsks) {
+    EXPECT_THAT(call("plugin:input|consent"),
+                HasValue((Json{{"state", "refused"},
+                               {"text", "Kestrelon cannot send keys until you allow remote "
+                                        "interaction"}})));
+    EXPECT_EQ(consent_asks, 0) << "reading the state does not open the dialog";
+    ASSERT_TRUE(call("plugin:input|ask_consent"));
+    EXPECT_EQ(consent_asks, 1);
+    EXPECT_THAT(call("plugin:input|consent"),
+                HasValue(Json{{"state", "asking"}, {"text", input_consent_text(consent)}}));
 }
 
 TEST(BridgeAnswer, OnlyTheFirstAnswerCountsAndADroppedRequestStillSettles) {

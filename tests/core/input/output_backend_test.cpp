@@ -11,6 +11,7 @@ struct Session {
     std::map<std::string, std::string> environment;
     std::optional<std::vector<std::string>> globals;
     std::string wayland_error;
+    bool gnome_internal_input = false;
 };
 
 SessionFacts facts_of(const Session& session) {
@@ -23,6 +24,7 @@ SessionFacts facts_of(const Session& session) {
         });
     facts.wayland_globals = session.globals;
     facts.wayland_error = session.wayland_error;
+    facts.gnome_internal_input = session.gnome_internal_input;
     return facts;
 }
 
@@ -74,12 +76,35 @@ TEST(OutputBackend, ChoosesThePathThatServesTheSession) {
           ""},
          OutputBackend::Kde,
          "KWin's fake input (org_kde_kwin_fake_input)"},
-        {"GNOME in a desktop list",
+        {"GNOME in a desktop list: the portal",
          {{{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"}},
           kPlainCompositor,
           ""},
-         OutputBackend::Gnome,
-         "Mutter's remote desktop (org.gnome.Mutter.RemoteDesktop)"},
+         OutputBackend::GnomePortal,
+         "the remote-desktop portal (org.freedesktop.portal.RemoteDesktop)"},
+        {"GNOME opted in to Mutter's internal interface",
+         {{{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+          kPlainCompositor,
+          "",
+          true},
+         OutputBackend::GnomeInternal,
+         "Mutter's internal remote desktop (org.gnome.Mutter.RemoteDesktop)"},
+        {"the GNOME opt-in means nothing on KDE",
+         {{{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "KDE"}},
+          kPlainCompositor,
+          "",
+          true},
+         OutputBackend::Kde,
+         "KWin's fake input (org_kde_kwin_fake_input)"},
+        {"the GNOME opt-in is no path in a wlroots session",
+         {{{"WAYLAND_DISPLAY", "wayland-1"}, {"XDG_CURRENT_DESKTOP", "sway"}},
+          kPlainCompositor,
+          "",
+          true},
+         std::nullopt,
+         "Keys cannot reach the focused window in the Wayland session wayland-1 (sway): the "
+         "compositor offers no zwp_virtual_keyboard_manager_v1, the desktop is not KDE Plasma, the "
+         "desktop is not GNOME, DISPLAY is not set for XTest"},
         {"an X11 GNOME session keeps XTest",
          {{{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, std::nullopt, ""},
          OutputBackend::X11,

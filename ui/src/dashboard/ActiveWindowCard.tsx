@@ -1,7 +1,7 @@
 import { memo } from "react";
 import { AlertTriangle, File, Monitor } from "lucide-react";
 import type { Platform, WindowContext } from "@/lib/records";
-import { open } from "@/lib/bridge";
+import { desktopProblems, open } from "@/lib/bridge";
 import { logger } from "@/lib/logger";
 import { appIcon, languageOf, shortTitle } from "./windowInfo";
 
@@ -9,6 +9,28 @@ const SCREEN_RECORDING_PANE = "x-apple.systempreferences:com.apple.preference.se
 
 function openScreenRecordingSettings() {
   open(SCREEN_RECORDING_PANE).catch((error) => logger.error("Failed to open settings:", error));
+}
+
+// What the start-up checks found the user must do before the window can be
+// named (and keys sent): enable the GNOME Shell extension after logging in
+// again, or fix KWin's desktop-entry grant. Fixed for the run.
+function DesktopProblems() {
+  const problems = desktopProblems();
+  if (problems.length === 0) return null;
+  return (
+    <div className="flex flex-col gap-1.5">
+      {problems.map((problem) => (
+        <p
+          key={problem}
+          data-testid="desktop-problem"
+          className="flex items-start gap-2 rounded-md border border-yellow-400/40 bg-yellow-400/10 p-2 text-xs break-words text-yellow-200"
+        >
+          <AlertTriangle size={14} className="mt-0.5 shrink-0" />
+          <span className="min-w-0">{problem}</span>
+        </p>
+      ))}
+    </div>
+  );
 }
 
 interface Props {
@@ -26,6 +48,7 @@ function Card({ context, platform }: Props) {
         <Monitor size={16} style={{ color: "var(--accent, currentColor)" }} />
         Active Window
       </div>
+      <DesktopProblems />
       {needsPermission && (
         <button
           type="button"

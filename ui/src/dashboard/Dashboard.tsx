@@ -3,6 +3,7 @@ import { keysUnavailable } from "@/lib/bridge";
 import type { AdapterMode, ControllerState, ProfileId, TerminalVariant } from "@/lib/records";
 import { accentColours, type AccentColours } from "./accent";
 import { ControllerArt } from "./ControllerArt";
+import { InputConsentLine } from "./InputConsentLine";
 import { labelEntries, type LabelEntry } from "./labels";
 import { MIN_STAGE_HEIGHT } from "./layout";
 import { LabelBox } from "./LabelBox";
@@ -238,6 +239,7 @@ function DashboardView(props: DashboardProps) {
         colours={colours}
       />
       <KeysUnavailableLine />
+      <InputConsentLine />
       <div
         ref={stageArea}
         className="kd-stage-area flex flex-1 items-center justify-center"

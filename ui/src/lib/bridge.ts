@@ -25,6 +25,9 @@ export interface OsFacts {
   // Whether the shell sends a "window-context" event at each focus change
   // (otherwise the page polls get_window_context).
   window_context_pushed?: boolean;
+  // What the start-up checks found the user must fix on this desktop (a GNOME
+  // Shell extension not enabled yet, a missing KWin grant), one line each.
+  desktop_problems?: string[];
 }
 
 type EventHandler = (payload: unknown) => void;
@@ -114,6 +117,7 @@ export const locale = (): Promise<string | null> => Promise.resolve(osFacts().lo
 export const blurIsCostly = (): boolean => osFacts().compositing === false;
 export const keysUnavailable = (): string | null => osFacts().keys_unavailable ?? null;
 export const windowContextPushed = (): boolean => osFacts().window_context_pushed === true;
+export const desktopProblems = (): readonly string[] => osFacts().desktop_problems ?? [];
 
 // The settings store: one in-memory instance per file, shared with the backend.
 export class Store {

@@ -94,8 +94,8 @@ std::vector<std::string_view> adapter_keys(const CodexBinding& binding) {
 // than silently dropped from the user's file.
 Result<TomlDocument> read_codex_document(std::string_view content, std::string_view utf8_prefix,
                                          std::string_view toml_prefix) {
-    if (auto error = utf8_error(content))
-        return fail(std::string(utf8_prefix) + *error);
+    if (Status utf8 = check_utf8(content); !utf8)
+        return fail(std::string(utf8_prefix) + utf8.error());
     auto document = TomlDocument::parse(std::string(content));
     if (!document)
         return fail(std::string(toml_prefix) + document.error());
@@ -331,8 +331,7 @@ Result<BindingPlan> plan_codex_bindings(std::string_view content) {
     }
     plan.in_place = all_present && !plan.outdated;
     plan.content = TRY(add_missing_bindings(std::move(document)));
-    if (auto error = utf8_error(plan.content))
-        return fail("Generated Codex config is not UTF-8: " + *error);
+    TRY(with_context(check_utf8(plan.content), "Generated Codex config is not UTF-8"));
     TRY(with_context(check_toml(plan.content), "Generated Codex config is invalid"));
     return plan;
 }

@@ -163,11 +163,9 @@ std::optional<std::string> element_problem(const Json& element) {
 }
 
 Status check_gemini_would_read(std::string_view content, const std::vector<Json>& elements) {
-    if (auto error = comment_json_error(content))
-        return fail(std::string(kRejected) +
-                    "it is not JSON as Gemini reads it (JSON with "
-                    "comments and trailing commas): " +
-                    *error);
+    TRY(with_context(check_comment_json(content),
+                     std::string(kRejected) + "it is not JSON as Gemini reads it (JSON with "
+                                              "comments and trailing commas)"));
     for (std::size_t index = 0; index < elements.size(); ++index)
         if (auto problem = element_problem(elements[index]))
             return fail(std::string(kRejected) + "element " + std::to_string(index + 1) + " " +
@@ -246,8 +244,7 @@ std::vector<Json> element_values(const JsoncNode& array) {
 }
 
 Status check_generated(std::string_view content) {
-    if (auto error = utf8_error(content))
-        return fail("Generated Gemini keybindings are not UTF-8: " + *error);
+    TRY(with_context(check_utf8(content), "Generated Gemini keybindings are not UTF-8"));
     JsoncDocument document =
         TRY(parse_keybindings(content, "Generated Gemini keybindings are invalid: "));
     if (!document.root() || document.root()->kind != JsoncNodeKind::Array)
@@ -266,8 +263,7 @@ std::string_view gemini_commands_version() {
 }
 
 Result<BindingPlan> plan_gemini_bindings(std::string_view content) {
-    if (auto error = utf8_error(content))
-        return fail("Gemini keybindings are not UTF-8: " + *error);
+    TRY(with_context(check_utf8(content), "Gemini keybindings are not UTF-8"));
     JsoncDocument document = TRY(parse_keybindings(is_blank(content) ? "[]" : content,
                                                    "Gemini keybindings are not valid JSONC: "));
     JsoncNode* array = TRY(root_array(document));
@@ -304,8 +300,7 @@ Result<BindingPlan> plan_gemini_bindings(std::string_view content) {
 }
 
 Result<std::string> strip_gemini_bindings(std::string_view earlier, std::string_view current) {
-    if (auto error = utf8_error(earlier))
-        return fail("Original Gemini keybindings are not UTF-8: " + *error);
+    TRY(with_context(check_utf8(earlier), "Original Gemini keybindings are not UTF-8"));
     std::vector<Json> earlier_elements;
     if (!is_blank(earlier)) {
         JsoncDocument original =
@@ -314,8 +309,7 @@ Result<std::string> strip_gemini_bindings(std::string_view earlier, std::string_
             earlier_elements = element_values(*original.root());
     }
 
-    if (auto error = utf8_error(current))
-        return fail("Gemini keybindings are not UTF-8: " + *error);
+    TRY(with_context(check_utf8(current), "Gemini keybindings are not UTF-8"));
     JsoncDocument document =
         TRY(parse_keybindings(current, "Gemini keybindings are not valid JSONC: "));
     JsoncNode* array = TRY(root_array(document));

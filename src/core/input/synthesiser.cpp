@@ -138,8 +138,7 @@ Status Synthesiser::release_key(Key key) {
 Status Synthesiser::type_text(std::string_view text) {
     if (text.find('\0') != std::string_view::npos)
         return fail("the text contained a null byte");
-    if (const std::optional<std::string> error = utf8_error(text))
-        return fail("the text is not valid UTF-8: " + *error);
+    TRY(with_context(check_utf8(text), "the text is not valid UTF-8"));
     if (!sink_)
         return fail("the synthesiser has no input sink");
     std::vector<InputEvent> batch;

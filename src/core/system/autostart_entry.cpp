@@ -23,8 +23,8 @@ bool is_control_character(char c) {
 Result<std::string> quoted_exec_argument(std::string_view argument) {
     if (std::any_of(argument.begin(), argument.end(), is_control_character))
         return fail("its path contains a line break or another control character");
-    if (auto invalid = utf8_error(argument))
-        return fail("its path is not valid UTF-8 (" + *invalid + ")");
+    if (Status utf8 = check_utf8(argument); !utf8)
+        return fail("its path is not valid UTF-8 (" + utf8.error() + ")");
     std::string quoted = "\"";
     for (char c : argument) {
         if (c == '\\')

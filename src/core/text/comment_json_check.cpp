@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace kestrelon {
 namespace {
@@ -216,8 +219,10 @@ private:
 
 } // namespace
 
-std::optional<std::string> comment_json_error(std::string_view text) {
-    return Checker(text).run();
+Status check_comment_json(std::string_view text) {
+    if (std::optional<std::string> error = Checker(text).run())
+        return fail(std::move(*error));
+    return {};
 }
 
 } // namespace kestrelon

@@ -7,14 +7,14 @@
 // names, single quotes, missing commas, hexadecimal numbers, a leading plus
 // sign, NaN, raw control characters in strings and empty text.
 
-#include <optional>
-#include <string>
+#include "core/result.h"
+
 #include <string_view>
 
 namespace kestrelon {
 
-// The first error, for example "expected ',' or '}' at line 2, column 14";
-// nullopt when the text reads.
-std::optional<std::string> comment_json_error(std::string_view text);
+// Fails with the first error, for example "expected ',' or '}' at line 2,
+// column 14"; succeeds when the text reads.
+Status check_comment_json(std::string_view text);
 
 } // namespace kestrelon

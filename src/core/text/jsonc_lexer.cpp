@@ -34,7 +34,7 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
         length = 3;
     else if (lead >= 0xC0)
         length = 2;
-    if (at + length > text.size() || utf8_error(text.substr(at, length)))
+    if (at + length > text.size() || !is_valid_utf8(text.substr(at, length)))
         return 0;
     return length;
 }

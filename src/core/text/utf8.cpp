@@ -69,16 +69,17 @@ std::size_t ill_formed_length(std::string_view bytes, std::size_t at) {
 
 } // namespace
 
-std::optional<std::string> utf8_error(std::string_view bytes) {
+Status check_utf8(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
         std::size_t length = valid_sequence_length(bytes, at);
         if (length == 0) {
-            return "invalid utf-8 sequence of " + std::to_string(ill_formed_length(bytes, at)) +
-                   " bytes from index " + std::to_string(at);
+            return fail("invalid utf-8 sequence of " +
+                        std::to_string(ill_formed_length(bytes, at)) + " bytes from index " +
+                        std::to_string(at));
         }
         at += length;
     }
-    return std::nullopt;
+    return {};
 }
 
 std::string decode_utf8_lossy(std::string_view bytes) {

@@ -3,19 +3,20 @@
 // UTF-8 checks and conversions shared by the planners, the detection of tool
 // versions and the window-title decoding.
 
+#include "core/result.h"
+
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kestrelon {
 
-// nullopt when `bytes` is valid UTF-8; otherwise a description such as
-// "invalid utf-8 sequence of 1 bytes from index 3".
-std::optional<std::string> utf8_error(std::string_view bytes);
+// Succeeds when `bytes` is valid UTF-8; otherwise fails with a description
+// such as "invalid utf-8 sequence of 1 bytes from index 3".
+Status check_utf8(std::string_view bytes);
 
 inline bool is_valid_utf8(std::string_view bytes) {
-    return !utf8_error(bytes);
+    return check_utf8(bytes).has_value();
 }
 
 // Decodes leniently: every ill-formed sequence becomes U+FFFD.

@@ -23,7 +23,7 @@ TEST(Utf8, ValidatesWellFormedSequencesOnly) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.desc;
-    EXPECT_EQ(utf8_error("ab\xFF"), "invalid utf-8 sequence of 1 bytes from index 2");
+    EXPECT_EQ(check_utf8("ab\xFF").error(), "invalid utf-8 sequence of 1 bytes from index 2");
 }
 
 TEST(Utf8, LossyDecodingReplacesEachMaximalSubpart) {

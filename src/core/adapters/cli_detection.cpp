@@ -296,6 +296,9 @@ CliDetection detect_cli(Profile profile, const std::filesystem::path& home,
 
 std::array<CliDetection, 3> detect_tools(const std::filesystem::path& home,
                                          const AdapterContext& context) {
+    // The three detections run at once because each may wait up to its
+    // timeout for a tool that hangs; std::async is standard C++, and the
+    // processes themselves are started through the injected context.
     auto detect = [&](Profile profile) {
         return std::async(std::launch::async,
                           [&, profile] { return detect_cli(profile, home, context); });

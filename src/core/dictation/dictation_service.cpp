@@ -5,6 +5,9 @@
 namespace kestrelon {
 
 DictationService::DictationService(DictationServiceParts parts) : parts_(std::move(parts)) {
+    // The check runs off the caller's thread so that a slow sound server never
+    // delays the window; std::async is standard C++ and the check itself is
+    // injected, so nothing here touches the platform.
     const auto policy = parts_.check_at_start ? std::launch::async : std::launch::deferred;
     capability_ = std::async(policy, [check = parts_.check_capability, log = parts_.log] {
                       DictationCapability answer = check();

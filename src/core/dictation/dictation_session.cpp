@@ -140,6 +140,10 @@ int run_dictation_session(const DictationSessionParts& parts, const std::atomic<
         return stop.load() || engine_failed.load();
     };
     ChunkQueue queue;
+    // A standard thread, not a platform call: the overlap of capture and
+    // recognition is this pipeline's own rule (no audio may be lost while the
+    // model loads), and the audio source and engine it drives are injected, so
+    // the tests run the real pipeline over fakes.
     std::thread capture_thread([&] { capture(parts, **audio, stopping, queue); });
 
     auto engine = parts.engine.load();

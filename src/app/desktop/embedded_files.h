@@ -9,8 +9,7 @@
 
 namespace kestrelon {
 
-// The user interface's production build (ui/dist); empty when the UI was not
-// built before the program.
+// The user interface's production build, made in the build tree by the UI step.
 std::span<const EmbeddedAsset> embedded_ui_assets();
 
 // The app icon, icons/icon.png (512 x 512 RGBA), for the window and the tray.

@@ -15,6 +15,7 @@
 #include "core/version.h"
 #include "platform/posix/command_speech_engine.h"
 #include "platform/posix/posix_file.h"
+#include "platform/posix/process_environment.h"
 #include "platform/posix/recording_folder.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/pulse/pulse_audio_capture.h"
@@ -84,8 +85,7 @@ void send_line(const Json& message) {
 }
 
 std::string temporary_directory() {
-    const char* temporary = std::getenv("TMPDIR");
-    return temporary && *temporary ? temporary : "/tmp";
+    return process_environment_directory("TMPDIR").value_or("/tmp");
 }
 
 std::unique_ptr<SpeechEngineLoader> engine_loader(const SpeechOptions& options) {
@@ -94,8 +94,8 @@ std::unique_ptr<SpeechEngineLoader> engine_loader(const SpeechOptions& options) 
         command.program = options.program;
         command.arguments = options.arguments;
         command.temporary_directory = temporary_directory();
-        if (const char* path = std::getenv("PATH"))
-            command.search_path = path;
+        if (auto path = process_environment("PATH"))
+            command.search_path = *path;
         command.abandon = [] {
             return signalled.load();
         };

@@ -1,4 +1,5 @@
 #include "platform/posix/control_socket.h"
+#include "platform/posix/process_environment.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -97,13 +98,6 @@ Result<UniqueFd> listen_on(const sockaddr_un& address, const std::string& path) 
     return fd;
 }
 
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0')
-        return std::nullopt;
-    return std::string(value);
-}
-
 std::chrono::milliseconds time_left(std::chrono::steady_clock::time_point deadline) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                  std::chrono::steady_clock::now());
@@ -151,8 +145,8 @@ Result<UniqueFd> connect_before(const sockaddr_un& address, const std::string& p
 } // namespace
 
 ControlLocation current_control_location() {
-    return control_location(environment("XDG_RUNTIME_DIR"), environment("TMPDIR").value_or("/tmp"),
-                            ::getuid());
+    return control_location(process_environment_directory("XDG_RUNTIME_DIR"),
+                            process_environment_directory("TMPDIR").value_or("/tmp"), ::getuid());
 }
 
 Result<UniqueFd> listen_control_socket(const ControlLocation& location) {

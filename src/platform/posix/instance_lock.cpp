@@ -1,4 +1,5 @@
 #include "platform/posix/instance_lock.h"
+#include "platform/posix/process_environment.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,13 +14,6 @@
 
 namespace kestrelon {
 namespace {
-
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0')
-        return std::nullopt;
-    return std::string(value);
-}
 
 std::string describe(std::string_view what, const std::string& path, int error) {
     return std::string(what) + " " + path + ": " + std::strerror(error);
@@ -62,8 +56,9 @@ Result<UniqueFd> open_lock_file(const std::string& path) {
 } // namespace
 
 Result<InstanceLockLocation> current_instance_lock_location() {
-    auto location = instance_lock_location(environment("XDG_RUNTIME_DIR"),
-                                           environment("XDG_CACHE_HOME"), environment("HOME"));
+    auto location = instance_lock_location(process_environment_directory("XDG_RUNTIME_DIR"),
+                                           process_environment_directory("XDG_CACHE_HOME"),
+                                           process_environment_directory("HOME"));
     if (!location)
         return fail("No folder for the one-instance lock: set XDG_RUNTIME_DIR or HOME");
     return *location;

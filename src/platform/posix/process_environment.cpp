@@ -11,4 +11,11 @@ std::optional<std::string> process_environment(std::string_view name) {
     return std::string(value);
 }
 
+std::optional<std::string> process_environment_directory(std::string_view name) {
+    std::optional<std::string> value = process_environment(name);
+    if (value && value->empty())
+        return std::nullopt;
+    return value;
+}
+
 } // namespace kestrelon

@@ -2,30 +2,22 @@
 
 #include "platform/posix/posix_config_files.h"
 #include "platform/posix/posix_process_launcher.h"
+#include "platform/posix/process_environment.h"
 #include "platform/posix/system_epoch_clock.h"
 
 #include <cstdlib>
 
 namespace kestrelon {
-namespace {
-
-std::optional<std::string> variable(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value)
-        return std::nullopt;
-    return std::string(value);
-}
-
-} // namespace
+namespace {} // namespace
 
 AdapterEnvironment read_adapter_environment() {
-    return {.home = variable("HOME"),
-            .user_profile = variable("USERPROFILE"),
-            .path = variable("PATH"),
-            .shell = variable("SHELL"),
-            .claude_config_dir = variable("CLAUDE_CONFIG_DIR"),
-            .codex_home = variable("CODEX_HOME"),
-            .gemini_cli_home = variable("GEMINI_CLI_HOME")};
+    return {.home = process_environment("HOME"),
+            .user_profile = process_environment("USERPROFILE"),
+            .path = process_environment("PATH"),
+            .shell = process_environment("SHELL"),
+            .claude_config_dir = process_environment("CLAUDE_CONFIG_DIR"),
+            .codex_home = process_environment("CODEX_HOME"),
+            .gemini_cli_home = process_environment("GEMINI_CLI_HOME")};
 }
 
 AdapterContext make_system_adapter_context() {

@@ -1,4 +1,5 @@
 #include "platform/wayland/foreign_toplevel_window_source.h"
+#include "platform/posix/process_environment.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -30,15 +31,13 @@ struct Toplevel {
 };
 
 std::string data_home() {
-    if (const char* home = std::getenv("XDG_DATA_HOME"); home && *home)
-        return home;
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.local/share";
+    if (auto home = process_environment_directory("XDG_DATA_HOME"))
+        return *home;
+    return process_environment_directory("HOME").value_or("") + "/.local/share";
 }
 
 std::string data_dirs() {
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    return dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
+    return process_environment_directory("XDG_DATA_DIRS").value_or("/usr/local/share:/usr/share");
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
-// A real X window for display tests: created on its own connection, mapped,
-// given the input focus, with helpers to set the properties a window manager
-// and a client would set. Tests skip when DISPLAY is not set.
+// The X display of the tests: one way to open it, and a connection with
+// helpers to create, map and focus windows and to set the properties a
+// window manager and a client would set. Tests skip when DISPLAY is not set.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -17,11 +17,11 @@ namespace kestrelon::testing {
 
 // Opens DISPLAY. Xvfb refuses connections for a moment while it resets
 // after its last client left (between two test programs), so an open that
-// fails is tried again for up to two seconds.
+// fails is tried again for up to three seconds.
 inline Display* open_test_display() {
     if (!std::getenv("DISPLAY"))
         return nullptr;
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
         if (Display* display = XOpenDisplay(nullptr))
             return display;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

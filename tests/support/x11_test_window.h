@@ -9,6 +9,8 @@
 // once in the server's current keyboard map (Xlib's cached map lags behind
 // quickly changing spare keycodes); queries go through a second connection.
 
+#include "tests/support/x11_test_display.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #undef Status // Xlib's macro; ours is kestrelon::Status
@@ -33,11 +35,11 @@ public:
 
     // Null when there is no display (the caller skips or fails).
     static std::unique_ptr<X11TestWindow> open() {
-        Display* display = open_display();
+        Display* display = testing::open_test_display();
         if (display == nullptr)
             return nullptr;
         auto window = std::unique_ptr<X11TestWindow>(new X11TestWindow(display));
-        window->query_display_ = open_display();
+        window->query_display_ = testing::open_test_display();
         window->map_and_focus();
         window->reader_ = std::thread([raw = window.get()] { raw->read_events(); });
         return window;
@@ -122,17 +124,6 @@ public:
 
 private:
     explicit X11TestWindow(Display* display) : display_(display) {}
-
-    // Xvfb resets itself when its last client leaves (between two tests) and
-    // refuses connections meanwhile.
-    static Display* open_display() {
-        for (int attempt = 0; attempt < 60; ++attempt) {
-            if (Display* display = XOpenDisplay(nullptr))
-                return display;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return nullptr;
-    }
 
     void map_and_focus() {
         window_ =

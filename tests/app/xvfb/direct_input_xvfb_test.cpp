@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 // Xlib last: its macros (None, Status) clash with names above.
-#include "tests/app/xvfb/test_window.h"
+#include "tests/support/x11_test_display.h"
 
 #include <X11/keysym.h>
 

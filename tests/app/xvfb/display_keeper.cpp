@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/app/xvfb/test_window.h"
+#include "tests/support/x11_test_display.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 // After gtest: Xlib defines macros (None, Status) that collide with it.
-#include "tests/platform/x11/x11_test_window.h"
+#include "tests/support/x11_test_window.h"
 
 #include <atomic>
 #include <chrono>

@@ -14,7 +14,7 @@ import subprocess
 import sys
 import time
 
-from harness import APP, KestrelonApp, app_pids, check, failures, raw_connection, wait_for
+from harness import APP, KestrelonApp, app_pids, check, failures, raw_connection, run_checks, wait_for
 
 
 def check_commands_match_the_page(app):
@@ -184,11 +184,7 @@ def run(name, function, app_class=KestrelonApp, **options):
         print(f"FAIL {name}: {error}")
 
 
-def main():
-    for binary in (APP, APP + "-cli"):
-        if not os.access(binary, os.X_OK):
-            print(f"missing {binary}: build it first", file=sys.stderr)
-            return 1
+def checks():
     run("commands", check_commands_match_the_page, webdriver=True)
     run("single instance", lambda app: (check_single_instance(app), check_silent_clients(app),
                                         check_idle_crowd(app), check_not_running(app)),
@@ -202,12 +198,7 @@ def main():
         print("SKIPPED a control folder of another user: changing a folder's owner needs root")
     run("pad", check_pad)
     run("pad switch", check_pad_needs_the_switch, automation=False)
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        return 1
-    print("all control socket checks passed")
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_checks(checks, "all control socket checks passed", binaries=(APP, APP + "-cli")))

@@ -10,7 +10,7 @@ section to "Validated", that the key lands in the keyring and never in the
 settings file, and that the page may reach exactly its two service origins.
 Saves build/dictation-e2e.png.
 
-    tests/e2e/dictation_e2e.py [path/to/kestrelon]
+    tests/e2e/dictation_e2e.py
 """
 
 import http.server
@@ -20,11 +20,9 @@ import subprocess
 import sys
 import threading
 
-from harness import check, failures, skip_setup_wizard
-from webdriver_client import ThrowawayDesktop, free_port, wait_for
+from harness import ROOT, KestrelonApp, check, run_checks, skip_setup_wizard, wait_for
+from webdriver_client import free_port
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-APP = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "kestrelon"))
 SCREENSHOT = os.path.join(ROOT, "build", "dictation-e2e.png")
 
 NO_SOUND_SERVER = "Voice dictation is unavailable: No sound server for the microphone"
@@ -94,7 +92,9 @@ def text_of(driver, selector):
                           selector)
 
 
-def run_checks(driver, data_home, server_url, keyring_probe):
+def check_dictation_and_key(app, server_url):
+    driver = app.driver
+    data_home = app.env["XDG_DATA_HOME"]
     wait_for("the sidebar", lambda: text_of(driver, "[data-card=voice]"), timeout=20)
     # Until the backend answers, the card says what it says for no backend.
     try:
@@ -137,7 +137,7 @@ def run_checks(driver, data_home, server_url, keyring_probe):
     check("the settings file holds the record with an empty key",
           stored["aiSettings"]["userApiKey"] == "" and stored["aiSettings"]["enabled"] is True, stored)
     check("the key never reaches the settings file", GOOD_KEY not in open(settings_path).read())
-    check("the key is in the keyring", keyring_probe() == GOOD_KEY)
+    check("the key is in the keyring", app.bridge("plugin:credentials|get_gemini_api_key").get("value") == GOOD_KEY)
     local = driver.execute("return JSON.stringify(Object.assign({}, window.localStorage))")
     check("the key never reaches web storage", GOOD_KEY not in local, local)
 
@@ -149,49 +149,33 @@ def run_checks(driver, data_home, server_url, keyring_probe):
     check("the page may not reach any other origin", refused.get("refused") is True, refused)
 
 
-def save_screenshot(desktop):
-    subprocess.run(["import", "-window", "root", SCREENSHOT], env=desktop.env, check=True, timeout=30)
+def save_screenshot(app):
+    subprocess.run(["import", "-window", "root", SCREENSHOT], env=app.env, check=True, timeout=30)
     check("screenshot saved", os.path.getsize(SCREENSHOT) > 1000)
 
 
-def main():
-    if not os.access(APP, os.X_OK):
-        print(f"missing {APP}: build it first", file=sys.stderr)
-        return 1
+def checks():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), FakeGemini)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     server_url = f"http://127.0.0.1:{server.server_address[1]}"
+
+    def point_gemini_at_the_server(app):
+        folder = os.path.join(app.env["XDG_DATA_HOME"], "dev.kestrelon.app")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "kestrelon-settings.json"), "w") as f:
+            json.dump({"geminiApiBaseUrl": server_url}, f)
+
     try:
-        with ThrowawayDesktop(secret_service=True) as desktop:
-            data_home = desktop.env["XDG_DATA_HOME"]
-            os.makedirs(os.path.join(data_home, "dev.kestrelon.app"), exist_ok=True)
-            with open(os.path.join(data_home, "dev.kestrelon.app", "kestrelon-settings.json"), "w") as f:
-                json.dump({"geminiApiBaseUrl": server_url}, f)
-
-            def keyring_probe():
-                reply = desktop.driver.execute_async(
-                    "const done = arguments[0]; window.webkit.messageHandlers.kestrelon.postMessage("
-                    "JSON.stringify({cmd: 'plugin:credentials|get_gemini_api_key', args: {}})).then(done);")
-                return reply.get("value")
-
+        with KestrelonApp(webdriver=True, secret_service=True, before_start=point_gemini_at_the_server) as app:
             try:
-                desktop.driver.start(APP)
-                run_checks(desktop.driver, data_home, server_url, keyring_probe)
-                save_screenshot(desktop)
+                check_dictation_and_key(app, server_url)
+                save_screenshot(app)
             except Exception:
-                print(desktop.driver_output()[-3000:])
+                print(app.output()[-3000:])
                 raise
-    except Exception as error:  # reported as a failed check
-        failures.append(f"error: {error}")
-        print(f"FAIL {error}")
     finally:
         server.shutdown()
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        return 1
-    print("all dictation end-to-end checks passed")
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_checks(checks, "all dictation end-to-end checks passed"))

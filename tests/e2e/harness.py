@@ -48,6 +48,9 @@ API (keep it small; tests/e2e/*_e2e.py build on it):
 - check(desc, condition, detail=""): prints "ok   desc" or "FAIL desc:
   detail"; a failed check is added to `failures`, the list a test's main()
   reports and exits on.
+- run_checks(body, passed, binaries=(APP, CLI)): a test program's main():
+  refuses to start without the built binaries, runs `body()` (an exception
+  is one more failed check), prints the summary and returns the exit status.
 """
 
 import json
@@ -102,6 +105,23 @@ def check(desc, condition, detail=""):
     print(("ok   " if condition else "FAIL ") + desc + ("" if condition else f": {detail}"))
     if not condition:
         failures.append(desc)
+
+
+def run_checks(body, passed, binaries=(APP, CLI)):
+    for binary in binaries:
+        if not os.access(binary, os.X_OK):
+            print(f"missing {binary}: build it first", file=sys.stderr)
+            return 1
+    try:
+        body()
+    except Exception as error:  # reported as a failed check
+        failures.append(f"error: {error}")
+        print(f"FAIL {error}")
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        return 1
+    print(passed)
+    return 0
 
 
 def skip_setup_wizard(driver, timeout=10):

@@ -16,7 +16,7 @@ import sys
 import threading
 import time
 
-from harness import APP, CLI, ROOT, KestrelonApp, check, failures, wait_for
+from harness import APP, CLI, ROOT, KestrelonApp, check, run_checks, wait_for
 from webdriver_client import free_port
 
 SHOTS = os.path.join(ROOT, "build")
@@ -220,11 +220,7 @@ def check_counts(app, settings_path, connections):
     check("every connection of the pad is counted", events.get("controller_connected") == connections, events)
 
 
-def main():
-    for path in (APP, CLI):
-        if not os.access(path, os.X_OK):
-            print(f"missing {path}: build it first", file=sys.stderr)
-            return 1
+def checks():
     site = SupportSite()
     settings = {}
 
@@ -245,17 +241,9 @@ def main():
             except Exception:
                 print(app.desktop.driver_output()[-3000:])
                 raise
-    except Exception as error:  # reported as a failed check
-        failures.append(f"error: {error}")
-        print(f"FAIL {error}")
     finally:
         site.close()
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        return 1
-    print("all help end-to-end checks passed")
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_checks(checks, "all help end-to-end checks passed", binaries=(APP, CLI)))

@@ -7,6 +7,7 @@
 #include "core/adapters/manifest.h"
 #include "tests/platform/posix/temporary_home.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -25,7 +26,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kKills = 100;
-constexpr int kMaxDelayMicroseconds = 150'000;
+// The kills land within three times the first install's duration, within
+// these bounds.
+constexpr int kMinMaxDelayMicroseconds = 150'000;
+constexpr int kMaxMaxDelayMicroseconds = 2'000'000;
 constexpr int kRestartEvery = 10;
 
 // The user's file in the planner's own layout, with the three blocks the
@@ -56,6 +60,30 @@ pid_t start_helper(const testing::TemporaryHome& home) {
     return error == 0 ? pid : -1;
 }
 
+void stop_helper(pid_t helper) {
+    ::kill(-helper, SIGKILL);
+    int status = 0;
+    ::waitpid(helper, &status, 0);
+}
+
+// How long the helper takes to write the planned file the first time. On a
+// loaded machine (a sanitizer build beside other compilers) that is far more
+// than on an idle one, and kills spread over a fixed window would all land
+// before the first write; the window grows with it instead.
+std::chrono::microseconds time_to_first_install(const testing::TemporaryHome& home,
+                                                const std::string& planned) {
+    const auto start = std::chrono::steady_clock::now();
+    pid_t helper = start_helper(home);
+    if (helper <= 0)
+        return std::chrono::microseconds(kMinMaxDelayMicroseconds);
+    while (home.read(".claude/keybindings.json") != planned &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto taken = std::chrono::steady_clock::now() - start;
+    stop_helper(helper);
+    return std::chrono::duration_cast<std::chrono::microseconds>(taken);
+}
+
 TEST(AdapterCrash, KilledAtAnyMomentLosesNothing) {
     testing::TemporaryHome home;
     home.tool("bin/claude", "2.1.20 (Claude Code)");
@@ -64,8 +92,14 @@ TEST(AdapterCrash, KilledAtAnyMomentLosesNothing) {
     const std::string planned = plan_claude_bindings(original).value().content;
     ASSERT_EQ(strip_claude_bindings(original, planned), original);
 
+    const auto first_install = time_to_first_install(home, planned);
+    home.write(".claude/keybindings.json", original);
+    fs::remove(home / ".kestrelon/adapters/claude.json");
+    const int max_delay = std::clamp<int>(static_cast<int>(first_install.count() * 3),
+                                          kMinMaxDelayMicroseconds, kMaxMaxDelayMicroseconds);
+
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> delay(0, kMaxDelayMicroseconds);
+    std::uniform_int_distribution<int> delay(0, max_delay);
     int seen_original = 0;
     int seen_planned = 0;
     for (int kill = 0; kill < kKills; ++kill) {
@@ -107,8 +141,8 @@ TEST(AdapterCrash, KilledAtAnyMomentLosesNothing) {
     // Both states were hit, so the kills did land inside the operations.
     EXPECT_GT(seen_original, 0);
     EXPECT_GT(seen_planned, 0);
-    std::printf("%d kills: %d left the user's file, %d the planned one\n", kKills, seen_original,
-                seen_planned);
+    std::printf("%d kills within %d us: %d left the user's file, %d the planned one\n", kKills,
+                max_delay, seen_original, seen_planned);
 }
 
 } // namespace

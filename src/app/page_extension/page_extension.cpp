@@ -105,6 +105,8 @@ bool request_animation_frame() {
     JSCValue* request = jsc_context_get_value(page.context, "requestAnimationFrame");
     bool requested = jsc_value_is_function(request);
     if (requested) {
+        // An exception the page left behind must not read as this call's.
+        jsc_context_clear_exception(page.context);
         JSCValue* id = jsc_value_function_call(request, JSC_TYPE_VALUE, page.on_frame, G_TYPE_NONE);
         requested = id && !jsc_context_get_exception(page.context);
         g_clear_object(&id);

@@ -19,7 +19,7 @@ import socket
 import sys
 import time
 
-from harness import KestrelonApp, check, failures, skip_setup_wizard, wait_for
+from harness import KestrelonApp, check, run_checks, skip_setup_wizard, wait_for
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 APP = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "kestrelon"))
@@ -135,29 +135,16 @@ def check_window_context_push(app):
           contexts(app))
 
 
-def main():
-    for binary in (APP, CLI):
-        if not os.access(binary, os.X_OK):
-            print(f"missing {binary}: build it first", file=sys.stderr)
-            return 1
-    try:
-        with KestrelonApp(webdriver=True, app=APP, cli=CLI) as app:
-            try:
-                skip_setup_wizard(app.driver)
-                check_pushes(app)
-                check_window_context_push(app)
-            except Exception:
-                print(app.desktop.driver_output()[-3000:])
-                raise
-    except Exception as error:  # reported as a failed check
-        failures.append(f"error: {error}")
-        print(f"FAIL {error}")
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        return 1
-    print("all pushed-record checks passed")
-    return 0
+def checks():
+    with KestrelonApp(webdriver=True, app=APP, cli=CLI) as app:
+        try:
+            skip_setup_wizard(app.driver)
+            check_pushes(app)
+            check_window_context_push(app)
+        except Exception:
+            print(app.desktop.driver_output()[-3000:])
+            raise
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_checks(checks, "all pushed-record checks passed", binaries=(APP, CLI)))

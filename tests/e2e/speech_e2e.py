@@ -23,7 +23,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "stt"))
 import speech_clips  # noqa: E402
-from harness import KestrelonApp, check, failures, wait_for  # noqa: E402
+from harness import KestrelonApp, check, run_checks, wait_for  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 APP = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "kestrelon"))
@@ -201,10 +201,10 @@ def check_start_stop_and_a_dying_sidecar(app):
         app, "return window.__speechLog")) == 2, timeout=20)
 
 
-def main():
+def checks():
     if not os.path.exists("/usr/bin/paplay") or not os.path.isdir(speech_clips.TESTDATA):
         print("SKIPPED: paplay or pocketsphinx-testdata missing")
-        return 0
+        return
     # Short clips: the whole utterance fits one hold of R2.
     wav, reference = speech_clips.clips()[9]
     short, _ = speech_clips.clips()[1]
@@ -221,9 +221,7 @@ def main():
                 check_start_stop_and_a_dying_sidecar(app)
         finally:
             server.stop()
-    print("speech e2e: " + ("all passed" if not failures else f"{len(failures)} failed: {failures}"))
-    return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_checks(checks, "all speech end-to-end checks passed", binaries=(APP, CLI)))

@@ -11,6 +11,7 @@ Usage: python3 tests/wayland/gnome_keys.py [build/kestrelon]
 
 import json
 import os
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -74,6 +75,21 @@ def check_portal_refusal(desktop, binary):
         assert app.pid(), "the app is still running"
 
 
+def check_one_shot_command_asks(desktop, term):
+    """A one-shot kestrelon-cli on the portal path opens the dialog when it
+    first sends a key, waits for the answer, then sends it."""
+    focus_by_switching(desktop)(term.app_id)
+    command = subprocess.Popen([CLI, "invoke", "synthesize_key", json.dumps({"key": "Return", "modifiers": []})],
+                               env=desktop.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        desktop.answer_portal_dialog(CLI, allow=True, asked=lambda: True)
+        output, _ = command.communicate(timeout=60)
+    finally:
+        command.kill()
+    assert command.returncode == 0, output
+    term.wait_for_bytes(b"\r")
+
+
 def check_mutter_keys(desktop, binary, term):
     """The opt-in path: Mutter's internal interface, no dialog."""
     with KestrelonApp(desktop=desktop, app=binary, before_start=opt_in_to_mutter) as app:
@@ -113,6 +129,8 @@ def main():
         term = check_portal_keys(desktop, binary)
         check_portal_refusal(desktop, binary)
         print("ok - refusing the portal's dialog leaves the app running and saying why")
+        check_one_shot_command_asks(desktop, term)
+        print("ok - a one-shot command asks through the portal's dialog, then sends its key")
         check_mutter_keys(desktop, binary, term)
         print("ok - opted in to Mutter's internal interface, the keys reach the terminal")
     finally:

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { readAdapterStatuses } from "@/adapters/adapterStore";
+import { readAdapterStatuses, readAdapterStatusesIfStale } from "@/adapters/adapterStore";
 import { LiveDashboard } from "@/frame/LiveDashboard";
 import { useDictation } from "@/dictation/useDictation";
 import { restoreAiRuntime } from "@/enhancement/aiRuntime";
@@ -45,7 +45,7 @@ function useStartUp(selected: ProfileId) {
     const stopPolling = startLivePolling();
     const stopFollowingLinks = followUnopenedLinks();
     // Back from another window, where a tool's file may have been edited.
-    const reread = () => void readAdapterStatuses();
+    const reread = () => void readAdapterStatusesIfStale();
     window.addEventListener("focus", reread);
     return () => {
       stopPolling();

@@ -5,7 +5,8 @@ vi.mock("@/lib/bridge", () => ({ invoke: (...args: unknown[]) => invoke(...args)
 vi.mock("@/lib/usage", () => ({ recordUsageEvent: () => undefined }));
 vi.mock("@/lib/logger", () => ({ logger: { error: () => undefined } }));
 
-const { adapterStore, readAdapterStatuses, runAdapterOperation } = await import("./adapterStore");
+const { adapterStore, FOCUS_REREAD_GAP_MS, readAdapterStatuses, readAdapterStatusesIfStale, runAdapterOperation } =
+  await import("./adapterStore");
 
 beforeEach(() => {
   invoke.mockReset();
@@ -32,5 +33,28 @@ describe("where an adapter error is shown", () => {
     expect(adapterStore.get().errorProfile).toBe("gemini");
     await runAdapterOperation("install", "gemini");
     expect(adapterStore.get()).toMatchObject({ error: null, errorProfile: null });
+  });
+});
+
+describe("reading the statuses again on focus", () => {
+  it("reads at most once per quiet spell, counting every read", async () => {
+    vi.useFakeTimers();
+    try {
+      invoke.mockResolvedValue([]);
+      const reads = () => invoke.mock.calls.filter(([command]) => command === "get_tool_adapter_statuses").length;
+      await readAdapterStatuses(); // at start, or on opening Settings
+      await readAdapterStatusesIfStale();
+      expect(reads()).toBe(1);
+      await vi.advanceTimersByTimeAsync(FOCUS_REREAD_GAP_MS - 1);
+      await readAdapterStatusesIfStale();
+      expect(reads()).toBe(1);
+      await vi.advanceTimersByTimeAsync(1);
+      await readAdapterStatusesIfStale();
+      expect(reads()).toBe(2);
+      await readAdapterStatusesIfStale();
+      expect(reads()).toBe(2);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

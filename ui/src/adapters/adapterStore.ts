@@ -30,7 +30,19 @@ export const adapterStore = createStore<AdapterPanelState>({
 const errorText = (error: unknown): string =>
   typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
 
+// A read runs each tool's `--version`, a process start per tool (a Node
+// start for most), so regaining the window's focus reads again only after a
+// quiet spell; opening Settings always reads.
+export const FOCUS_REREAD_GAP_MS = 30_000;
+let lastReadStart = Number.NEGATIVE_INFINITY;
+
+export function readAdapterStatusesIfStale(): Promise<void> {
+  if (Date.now() - lastReadStart < FOCUS_REREAD_GAP_MS) return Promise.resolve();
+  return readAdapterStatuses();
+}
+
 export async function readAdapterStatuses(): Promise<void> {
+  lastReadStart = Date.now();
   try {
     const statuses = await invoke<ToolAdapterStatus[]>("get_tool_adapter_statuses");
     adapterStore.update((state) => ({ ...state, statuses, error: null, errorProfile: null, loading: false }));

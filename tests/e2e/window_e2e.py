@@ -166,6 +166,8 @@ def check_main_view(app):
     check_console_errors_reach_the_log(app)
     run_axe(app, "the main view")
     check("the page has one h1", app.js("return document.querySelectorAll('h1').length") == 1)
+    mode = app.text("[data-testid=sidebar-input-mode]")
+    check("Input mode names the path keys take", mode == "XTest on the X display", mode)
     for width, height in ((800, 500), (1920, 1080)):
         resize(app, width, height)
         time.sleep(0.3)

@@ -6,7 +6,7 @@ import { restoreAiRuntime } from "@/enhancement/aiRuntime";
 import { StatusBar } from "@/frame/StatusBar";
 import { TitleBar } from "@/frame/TitleBar";
 import { opensProfilePicker, scanActionEvents } from "@/lib/actionEventScan";
-import { readEngineState, setActiveProfile } from "@/lib/engineState";
+import { engineStore, readEngineState, setActiveProfile } from "@/lib/engineState";
 import { controllerStore, pollControllerOnce, startLivePolling } from "@/lib/liveState";
 import { defaultPersistenceDeps, loadPersistedState } from "@/lib/persistedState";
 import { detectPlatform } from "@/lib/platform";
@@ -29,18 +29,23 @@ import { useWizardVisibility } from "@/wizard/useWizardVisibility";
 const selectConnected = (state: ControllerState) => state.connected;
 const checkConnection = async () => (await pollControllerOnce())?.connected === true;
 
-// Start-up: everything starts at once and completes on its own.
-function useStartUp(selected: ProfileId) {
+// Start-up: everything starts at once and completes on its own. The engine
+// starts with the profile chosen last (remembered across restarts); the page
+// takes it over, or, when the engine cannot be read, sends its own.
+function useStartUp(selected: ProfileId, onRestoredProfile: (profile: ProfileId) => void) {
   const initialProfile = useRef(selected);
+  const restored = useRef(onRestoredProfile);
   useEffect(() => {
     loadPersistedState(defaultPersistenceDeps()).then((state) => {
       uiSettingsStore.set({ ...state, loading: false });
       recordUsageEvent("app_open");
       void restoreAiRuntime();
     });
-    // The UI's own selection is authoritative: the engine follows it.
-    void readEngineState();
-    void setActiveProfile(initialProfile.current);
+    void readEngineState().then(() => {
+      const copy = engineStore.get();
+      if (copy.lastError === null) restored.current(copy.state.activeProfile);
+      else void setActiveProfile(initialProfile.current);
+    });
     void readAdapterStatuses();
     const stopPolling = startLivePolling();
     const stopFollowingLinks = followUnopenedLinks();
@@ -87,7 +92,7 @@ export default function App() {
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [pickerOpenRequest, setPickerOpenRequest] = useState(0);
   const [platform] = useState(detectPlatform);
-  useStartUp(profile);
+  useStartUp(profile, setProfile);
   const dictation = useDictation(profile);
   const wizard = useSetupWizard();
   const addresses = useOutsideAddresses();

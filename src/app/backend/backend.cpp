@@ -4,6 +4,7 @@
 #include "app/backend/session_backends.h"
 
 #include "core/dictation/sidecar_check.h"
+#include "core/settings/active_profile_setting.h"
 #include "core/settings/settings_location.h"
 #include "core/settings/terminal_variant_setting.h"
 #include "platform/posix/executable_directory.h"
@@ -70,6 +71,8 @@ Result<std::unique_ptr<Backend>> Backend::create(LogSink& log, BackendOptions op
     backend->settings_ = TRY(backend->registry_->open(kSettingsFileName));
     if (auto variant = restorable_terminal_variant(backend->settings_->get(kTerminalVariantKey)))
         backend->engine_->set_terminal_variant(*variant);
+    if (auto profile = restorable_profile(backend->settings_->get(kActiveProfileKey)))
+        backend->engine_->set_active_profile(*profile);
 
     SettingsRegistry* registry = backend->registry_.get();
     CommandServices services;

@@ -70,9 +70,11 @@ struct StartProblems {
 };
 
 // Why keys cannot reach the focused window (null when they can), for the
-// dashboard's one line, and the start-up problems for the Active Window card.
+// dashboard's one line; the path they take (null when none), for the
+// sidebar's "Input mode"; and the start-up problems for the Active Window card.
 Json with_session_facts(Json facts, const SessionBackends& session, const StartProblems& problems) {
     facts["keys_unavailable"] = session.output.backend ? Json(nullptr) : Json(session.output.text);
+    facts["keys_route"] = session.output.backend ? Json(session.output.text) : Json(nullptr);
     Json lines = Json::array();
     for (const auto& problem : {problems.input, problems.window}) {
         if (problem)

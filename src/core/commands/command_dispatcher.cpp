@@ -2,6 +2,7 @@
 
 #include "core/adapters/tool_adapters.h"
 #include "core/commands/command_arguments.h"
+#include "core/settings/active_profile_setting.h"
 #include "core/settings/settings_registry.h"
 #include "core/text/utf8.h"
 #include "core/vocabulary.h"
@@ -58,6 +59,12 @@ CommandOutcome set_active_profile(CommandContext& context) {
         return failed(unknown("Unknown profile id: ", id));
     EngineState state = context.services.engine->set_active_profile(*profile);
     context.services.log->info("🎮 Active profile set to: " + id);
+    // Remembered for the next start; the automatic save writes it. A store
+    // that cannot be opened costs only that memory, never the switch.
+    if (auto store = context.services.open_settings())
+        (*store)->set(std::string(kActiveProfileKey), id);
+    else
+        context.services.log->error("🎮 The profile will not be remembered: " + store.error());
     return ok(to_json(state));
 }
 

@@ -145,6 +145,21 @@ TEST_F(BackendTest, TerminalVariantReachesTheFileAndTheNextStart) {
     EXPECT_EQ(engine_variant(*restarted), "bash");
 }
 
+TEST_F(BackendTest, TheLastProfileIsKeptAcrossARestart) {
+    auto profile = [](Backend& backend) {
+        return backend.dispatch("get_engine_state", Json::object()).value["activeProfile"];
+    };
+    {
+        auto first = create();
+        EXPECT_EQ(profile(*first), "claude") << "a first start keeps the initial profile";
+        ASSERT_EQ(first->dispatch("set_active_profile", Json{{"profileId", "codex"}}).kind,
+                  Kind::Ok);
+    } // closing the backend writes what the automatic save had not
+    EXPECT_EQ(Json::parse(read_file(environment.settings_file()))["activeProfile"], "codex");
+    auto restarted = create();
+    EXPECT_EQ(profile(*restarted), "codex");
+}
+
 TEST_F(BackendTest, SaveFailureLeavesTheEngineUnchanged) {
     auto backend = create();
     ASSERT_EQ(backend->dispatch("set_terminal_variant", Json{{"variantId", "zsh"}}).kind, Kind::Ok);

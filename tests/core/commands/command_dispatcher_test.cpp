@@ -206,6 +206,17 @@ TEST_F(CommandDispatcherTest, TerminalVariantIsPersistedWithTheOtherKeys) {
                     {"terminalVariant", "zsh"}}));
 }
 
+TEST_F(CommandDispatcherTest, TheChosenProfileIsRememberedForTheNextStart) {
+    ASSERT_EQ(run("set_active_profile", Json{{"profileId", "codex"}}).kind, Kind::Ok);
+    EXPECT_EQ((*registry->open(kSettingsFileName))->get("activeProfile"), Json("codex"));
+    registry =
+        std::make_unique<SettingsRegistry>(fail("no data directory"), io, timers.factory(), log);
+    EXPECT_EQ(run("set_active_profile", Json{{"profileId", "gemini"}}).kind, Kind::Ok)
+        << "a store that cannot be opened never stops the switch";
+    EXPECT_EQ(run("get_engine_state").value["activeProfile"], "gemini");
+    EXPECT_EQ(log.error_lines.back(), "🎮 The profile will not be remembered: no data directory");
+}
+
 TEST_F(CommandDispatcherTest, FailedSaveLeavesTheEngineAlone) {
     ASSERT_EQ(run("set_terminal_variant", Json{{"variantId", "bash"}}).kind, Kind::Ok);
     io->write_error = "Could not create /data/dev.kestrelon.app: Read-only file system";

@@ -28,6 +28,7 @@ export interface OsFacts {
   // What the start-up checks found the user must fix on this desktop (a GNOME
   // Shell extension not enabled yet, a missing KWin grant), one line each.
   desktop_problems?: string[];
+  keys_route?: string | null;
 }
 
 type EventHandler = (payload: unknown) => void;
@@ -118,6 +119,8 @@ export const blurIsCostly = (): boolean => osFacts().compositing === false;
 export const keysUnavailable = (): string | null => osFacts().keys_unavailable ?? null;
 export const windowContextPushed = (): boolean => osFacts().window_context_pushed === true;
 export const desktopProblems = (): readonly string[] => osFacts().desktop_problems ?? [];
+// The path keys take to the focused window ("XTest on the X display"), or null when none serves.
+export const keysRoute = (): string | null => osFacts().keys_route ?? null;
 
 // The settings store: one in-memory instance per file, shared with the backend.
 export class Store {

@@ -1,4 +1,5 @@
 import type { ComponentProps } from "react";
+import { keysRoute } from "@/lib/bridge";
 import type { Platform, ProfileId } from "@/lib/records";
 import { AiEnhancementCard } from "@/sidebar/AiEnhancementCard";
 import { LiveActiveWindowCard, LiveControllerCard } from "@/sidebar/LiveCards";
@@ -14,6 +15,8 @@ interface SidebarProps {
 }
 
 export function Sidebar({ profile, accent, platform, voice, onSetupHelp, onConfigureAi }: SidebarProps) {
+  // The path the engine's keys take, fixed for the session at start.
+  const inputMode = keysRoute() ?? "No key output";
   return (
     <aside data-testid="sidebar" className="side-bar flex w-64 shrink-0 flex-col gap-3 overflow-y-auto p-3">
       <LiveControllerCard accent={accent} onSetupHelp={onSetupHelp} />
@@ -28,8 +31,10 @@ export function Sidebar({ profile, accent, platform, voice, onSetupHelp, onConfi
           </dd>
         </div>
         <div className="flex items-center justify-between">
-          <dt className="text-muted-foreground">Input mode</dt>
-          <dd>Local</dd>
+          <dt className="shrink-0 text-muted-foreground">Input mode</dt>
+          <dd data-testid="sidebar-input-mode" className="min-w-0 truncate pl-2 text-right" title={inputMode}>
+            {inputMode}
+          </dd>
         </div>
       </dl>
     </aside>

@@ -23,7 +23,8 @@ import subprocess
 import sys
 import time
 
-from ui_main_e2e import App, check, failures, focus_app_window, resize, screenshot, skip_setup_wizard
+from harness import run_checks
+from ui_main_e2e import App, check, focus_app_window, resize, screenshot, skip_setup_wizard
 from webdriver_client import ThrowawayDesktop, wait_for
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -287,11 +288,11 @@ def check_layout(app):
 
 
 def main():
-    for path in (APP, AXE):
-        if not os.path.exists(path):
-            print(f"missing {path}: build it (and run npm ci in ui/) first", file=sys.stderr)
-            return 1
-    try:
+    if not os.path.exists(AXE):
+        print(f"missing {AXE}: run npm ci in ui/ first", file=sys.stderr)
+        return 1
+
+    def body():
         with ThrowawayDesktop() as desktop:
             try:
                 desktop.driver.start(APP)
@@ -311,14 +312,8 @@ def main():
             except Exception:
                 print(desktop.driver_output()[-3000:])
                 raise
-    except Exception as error:
-        failures.append(f"error: {error}")
-        print(f"FAIL {error}")
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        return 1
-    print("all window checks passed")
-    return 0
+
+    return run_checks(body, "all window checks passed", binaries=(APP,))
 
 
 if __name__ == "__main__":

@@ -89,7 +89,8 @@ Result<std::unique_ptr<Backend>> Backend::create(LogSink& log, BackendOptions op
             .data_folder =
                 application_data_directory(process_environment).value_or(std::filesystem::path()),
             .consent_wait =
-                options.consent_asked_by_window ? ConsentWait::No : ConsentWait::AskAndWait}));
+                options.consent_asked_by_window ? ConsentWait::No : ConsentWait::AskAndWait,
+            .log = &log}));
     services.window_source = backend->session_->window_source;
     services.input_sinks = backend->session_->input_sinks;
     services.adapters = make_system_adapter_context();

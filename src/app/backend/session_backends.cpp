@@ -42,7 +42,8 @@ InputSinkFactory input_sinks_for(SessionBackends& session, const SessionFacts& f
     case OutputBackend::GnomeInternal:
         return mutter_input_sink_factory();
     case OutputBackend::GnomePortal: {
-        auto portal = PortalRemoteDesktop::create(options.data_folder / kRestoreTokenFile);
+        auto portal =
+            PortalRemoteDesktop::create(options.data_folder / kRestoreTokenFile, options.log);
         session.input_consent = portal;
         return portal->sinks(options.consent_wait);
     }

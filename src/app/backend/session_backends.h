@@ -14,6 +14,7 @@
 #include "core/input/input_consent.h"
 #include "core/input/input_sink.h"
 #include "core/input/output_backend.h"
+#include "core/log_sink.h"
 #include "core/system/session_facts.h"
 #include "core/window/window_source_choice.h"
 #include "core/window/window_source_factory.h"
@@ -52,6 +53,9 @@ struct SessionOptions {
     // The app's window asks for consent; a one-shot command asks when it
     // first needs a sink, and waits for the answer.
     ConsentWait consent_wait = ConsentWait::No;
+    // Hears what goes wrong later on the platform's own threads (a restore
+    // token that could not be stored); must outlive the session.
+    LogSink* log = nullptr;
 };
 
 // Builds the chosen rows' platform parts.

@@ -313,9 +313,11 @@ private:
 } // namespace
 
 struct PortalRemoteDesktop::State {
-    explicit State(std::filesystem::path token_path) : restore_token(std::move(token_path)) {}
+    State(std::filesystem::path token_path, LogSink* log_sink)
+        : restore_token(std::move(token_path)), log(log_sink) {}
 
     RestoreTokenFile restore_token;
+    LogSink* log;
     std::shared_ptr<PortalLink> link = std::make_shared<PortalLink>();
     std::atomic<bool> stopping{false};
 
@@ -340,13 +342,13 @@ struct PortalRemoteDesktop::State {
 };
 
 std::shared_ptr<PortalRemoteDesktop>
-PortalRemoteDesktop::create(std::filesystem::path restore_token_file) {
+PortalRemoteDesktop::create(std::filesystem::path restore_token_file, LogSink* log) {
     return std::shared_ptr<PortalRemoteDesktop>(
-        new PortalRemoteDesktop(std::move(restore_token_file)));
+        new PortalRemoteDesktop(std::move(restore_token_file), log));
 }
 
-PortalRemoteDesktop::PortalRemoteDesktop(std::filesystem::path restore_token_file)
-    : state_(std::make_unique<State>(std::move(restore_token_file))) {}
+PortalRemoteDesktop::PortalRemoteDesktop(std::filesystem::path restore_token_file, LogSink* log)
+    : state_(std::make_unique<State>(std::move(restore_token_file), log)) {}
 
 PortalRemoteDesktop::~PortalRemoteDesktop() {
     std::thread worker;
@@ -453,8 +455,9 @@ std::optional<InputConsent> PortalRemoteDesktop::serve_session(PortalDialog& dia
     if (auto* ended = std::get_if<std::optional<InputConsent>>(&started))
         return *ended;
     if (const std::string& token = std::get<std::string>(started); !token.empty()) {
-        // Best effort: without it the dialog shows again at the next start.
-        (void)state.restore_token.write(token);
+        // Without it the dialog only shows again at the next start.
+        if (Status stored = state.restore_token.write(token); !stored && state.log)
+            state.log->error("⌨️ " + stored.error());
     }
     state.link->open(bus, session);
     std::vector<SessionCall> warm_up{state.link->key(kWarmUpKey, true),

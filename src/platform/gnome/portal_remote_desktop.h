@@ -23,6 +23,7 @@
 
 #include "core/input/input_consent.h"
 #include "core/input/input_sink.h"
+#include "core/log_sink.h"
 
 #include <filesystem>
 #include <memory>
@@ -42,7 +43,10 @@ enum class ConsentWait : std::uint8_t { No, AskAndWait };
 class PortalRemoteDesktop final : public InputConsentPrompt,
                                   public std::enable_shared_from_this<PortalRemoteDesktop> {
 public:
-    static std::shared_ptr<PortalRemoteDesktop> create(std::filesystem::path restore_token_file);
+    // `log` (which must outlive this) hears of a restore token that could
+    // not be stored; null: nobody does.
+    static std::shared_ptr<PortalRemoteDesktop> create(std::filesystem::path restore_token_file,
+                                                       LogSink* log = nullptr);
     ~PortalRemoteDesktop() override;
     PortalRemoteDesktop(const PortalRemoteDesktop&) = delete;
     PortalRemoteDesktop& operator=(const PortalRemoteDesktop&) = delete;
@@ -55,7 +59,7 @@ public:
 
 private:
     struct State;
-    explicit PortalRemoteDesktop(std::filesystem::path restore_token_file);
+    PortalRemoteDesktop(std::filesystem::path restore_token_file, LogSink* log);
     void run_dialog();
     std::optional<InputConsent> serve_session(PortalDialog& dialog, GDBusConnection* bus);
 

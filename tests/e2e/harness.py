@@ -31,6 +31,14 @@ API (keep it small; tests/e2e/*_e2e.py build on it):
 - app.controller_state(), app.engine_state(): the live records.
 - app.bridge(cmd, args=None): a call through the page's bridge (needs
   webdriver); returns {"ok": ..., "value"/"error": ...}.
+- app.engine(): the engine state through the page's bridge; app.js(script,
+  *args), app.text(selector), app.attr(selector, name), app.click(selector)
+  (naming what covers the element when the click fails), app.wait_attr(...),
+  app.pick_profile(profile), app.open_settings(), app.close_settings().
+- screenshot(app, name) (the window as the screen shows it, into build/),
+  resize(app, width, height), idle_changes(app, seconds) (DOM mutations and
+  animations while nothing happens), wait_settled(app) (no animation runs),
+  focus_app_window(app) (the X focus on the app's own window).
 - app.key_window(): an X window that takes the focus and records key
   presses; .keys() is the list of ("down"|"up", keysym) so far,
   .wait_for_keys(keysyms) waits until the key-downs are exactly those.
@@ -55,6 +63,7 @@ API (keep it small; tests/e2e/*_e2e.py build on it):
 
 import json
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -294,6 +303,59 @@ class KestrelonApp:
             raise RuntimeError("bridge() needs KestrelonApp(webdriver=True)")
         return self.driver.execute_async(BRIDGE_CALL, cmd, args or {})
 
+    def engine(self):
+        """The engine state as the page's bridge reports it now."""
+        reply = self.bridge("get_engine_state")
+        if not reply.get("ok"):
+            raise RuntimeError(f"get_engine_state: {reply}")
+        return reply["value"]
+
+    # The page (needs webdriver).
+
+    def js(self, script, *args):
+        return self.driver.execute(script, *args)
+
+    def attr(self, selector, name):
+        return self.js("const e = document.querySelector(arguments[0]); return e && e.getAttribute(arguments[1]);",
+                       selector, name)
+
+    def text(self, selector):
+        return self.js("const e = document.querySelector(arguments[0]); return e && e.textContent;", selector)
+
+    def click(self, selector):
+        try:
+            self.driver.click(self.driver.find_css(selector))
+        except Exception:
+            # Name what covers the element: that is what a failure needs to say.
+            cover = self.js("""const e = document.querySelector(arguments[0]);
+                if (!e) return 'no element';
+                const r = e.getBoundingClientRect();
+                const top = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+                return top ? top.outerHTML.slice(0, 300) : 'nothing';""", selector)
+            print(f"clicking {selector} failed; on top of it: {cover}")
+            raise
+
+    def wait_attr(self, selector, name, value, timeout=5):
+        return wait_for(f"{selector} {name}={value}", lambda: self.attr(selector, name) == value, timeout)
+
+    def pick_profile(self, profile):
+        self.click("[data-testid=profile-picker]")
+        wait_for("the profile menu", lambda: self.js(
+            "return document.querySelector('[role=menu][aria-label=\"Tool profiles\"]') !== null"))
+        self.click(f"[role=menuitem][data-profile={profile}]")
+        wait_for("the menu to close", lambda: self.js("return document.querySelector('[role=menu]') === null"))
+
+    def open_settings(self):
+        self.click("button[aria-label=Settings]")
+        wait_for("the Settings dialog", lambda: self.js(
+            "const d = document.querySelector('[role=dialog]');"
+            "return d && d.getAttribute('aria-labelledby') && "
+            "document.getElementById(d.getAttribute('aria-labelledby')).textContent === 'Settings';"))
+
+    def close_settings(self):
+        self.click("[role=dialog] button[aria-label=Close]")
+        wait_for("the dialog to close", lambda: self.js("return document.querySelector('[role=dialog]') === null"))
+
     # The automation pad.
 
     def pad_connect(self, name=None):
@@ -301,6 +363,10 @@ class KestrelonApp:
 
     def pad_set(self, **inputs):
         return self.app("pad", "set", *[f"{name}={value}" for name, value in inputs.items()])
+
+    def pad(self, **inputs):
+        """Sets inputs of the pad (south=1, left_x=-0.5)."""
+        self.pad_set(**inputs)
 
     def pad_press(self, button, hold=0.05):
         """Presses and releases a button, holding it long enough for several
@@ -328,6 +394,70 @@ class KestrelonApp:
         for pid in app_pids(self.binary, self.env["XDG_RUNTIME_DIR"]):
             return pid
         return None
+
+
+def screenshot(app, name):
+    """The app's window as the screen shows it (WebDriver's own screenshot
+    needs the compositing renderer, which the app turns off)."""
+    width, height = app.js("return [window.innerWidth, window.innerHeight]")
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=app.desktop.env, capture_output=True, text=True).stdout
+    # Lines read: 0x1a00003 "Kestrelon": ("dev.kestrelon.app" ...)  1200x800+40+0  +40+0
+    match = re.search(rf'"Kestrelon".*?\s{width}x{height}[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)', tree)
+    x, y = (int(match.group(1)), int(match.group(2))) if match else (0, 0)
+    path = os.path.join(ROOT, "build", name)
+    subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage", path],
+                   env=app.desktop.env, check=True, timeout=30)
+    return path
+
+
+def resize(app, width, height):
+    # At the screen's corner, so that a window as large as the screen is shot whole.
+    app.driver.request("POST", app.driver.s("/window/rect"), {"x": 0, "y": 0, "width": width, "height": height})
+    wait_for(f"a {width} x {height} page", lambda: app.js(
+        "return window.innerWidth === arguments[0] && window.innerHeight === arguments[1]", width, height))
+
+
+def idle_changes(app, seconds=2.0):
+    """DOM mutations and running animations while nothing happens."""
+    app.driver.request("POST", app.driver.s("/timeouts"), {"script": int(seconds * 1000) + 5000})
+    return app.driver.execute_async("""
+const [ms, done] = arguments;
+let mutations = 0;
+const seen = [];
+const observer = new MutationObserver((records) => {
+  mutations += records.length;
+  for (const r of records.slice(0, 3)) seen.push(r.type + ' ' + (r.attributeName || '') + ' on ' + r.target.nodeName + ' ' + (r.target.className || ''));
+});
+observer.observe(document.body, {subtree: true, childList: true, attributes: true, characterData: true});
+setTimeout(() => {
+  observer.disconnect();
+  const animations = document.getAnimations().length;
+  done(mutations || animations ? {mutations, animations, seen: seen.slice(0, 6)} : {mutations, animations});
+}, ms);
+""", int(seconds * 1000))
+
+
+SETTLED = """
+const done = arguments[0];
+requestAnimationFrame(() => requestAnimationFrame(() => done(document.getAnimations().length === 0)));
+"""
+
+
+def wait_settled(app):
+    """Waits until the page has drawn two frames (a resize's layout is done)
+    and no animation or transition runs."""
+    wait_for("the page to settle", lambda: app.driver.execute_async(SETTLED))
+
+
+def focus_app_window(app):
+    """Gives the X focus to the app's own window, as a click on it would."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=app.desktop.env, capture_output=True, text=True).stdout
+    # The toplevel reads: 0x200002 "Kestrelon": ("dev.kestrelon.app" "Kestrelon")  1200x800+360+140 ...
+    match = re.search(r'(0x[0-9a-f]+) "Kestrelon": \("dev.kestrelon.app" "Kestrelon"\)', tree)
+    if not match:
+        raise RuntimeError("the app's window is not on the screen")
+    subprocess.run(["xdotool", "windowfocus", "--sync", match.group(1)],
+                   env=app.desktop.env, check=True, timeout=30, capture_output=True)
 
 
 def app_pids(binary, runtime_dir):

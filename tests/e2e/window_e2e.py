@@ -13,7 +13,7 @@ build/kestrelon under Xvfb through WebKitWebDriver:
   the webview's own new-window request) shows its address with a Copy button;
 - screenshots of each view at 800 x 500 and 1920 x 1080 land in build/.
 
-    tests/e2e/window_e2e.py [path/to/kestrelon]
+    tests/e2e/window_e2e.py
 """
 
 import itertools
@@ -21,14 +21,10 @@ import json
 import os
 import subprocess
 import sys
-import time
 
-from harness import run_checks
-from ui_main_e2e import App, check, focus_app_window, resize, screenshot, skip_setup_wizard
-from webdriver_client import ThrowawayDesktop, wait_for
+from harness import (ROOT, KestrelonApp, check, focus_app_window, resize, run_checks, screenshot,
+                     skip_setup_wizard, wait_for, wait_settled)
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-APP = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "kestrelon"))
 AXE = os.path.join(ROOT, "ui", "node_modules", "axe-core", "axe.min.js")
 PROFILES = ["claude", "gemini", "codex", "terminal"]
 SIZES = [(800, 500), (1200, 800), (1920, 1080)]
@@ -119,10 +115,10 @@ def inside(app, selector):
 def check_wizard(app):
     wait_for("the setup wizard", lambda: app.js("return document.querySelector('[data-testid=setup-wizard]') !== null"),
              timeout=15)
-    time.sleep(0.5)
+    wait_settled(app)
     for width, height in ((800, 500), (1920, 1080)):
         resize(app, width, height)
-        time.sleep(0.3)
+        wait_settled(app)
         screenshot(app, f"window-wizard-{width}x{height}.png")
         covered = app.js(COVERED)
         check(f"nothing clickable is covered in the wizard at {width}x{height}", covered == [], covered)
@@ -171,7 +167,7 @@ def check_main_view(app):
     check("Input mode names the path keys take", mode == "XTest on the X display", mode)
     for width, height in ((800, 500), (1920, 1080)):
         resize(app, width, height)
-        time.sleep(0.3)
+        wait_settled(app)
         screenshot(app, f"window-main-{width}x{height}.png")
 
 
@@ -180,10 +176,10 @@ def check_settings(app):
     app.js("document.querySelector('button[aria-label=Settings]').focus()")
     press_keys(app, "Return")
     wait_for("the Settings dialog", lambda: app.js("return document.querySelector('[role=dialog]') !== null"))
-    time.sleep(0.5)
+    wait_settled(app)
     for width, height in ((800, 500), (1920, 1080)):
         resize(app, width, height)
-        time.sleep(0.3)
+        wait_settled(app)
         screenshot(app, f"window-settings-{width}x{height}.png")
     resize(app, 1200, 800)
     run_axe(app, "the Settings dialog")
@@ -245,10 +241,10 @@ def check_help(app):
     app.js("document.querySelector('[data-testid=help-button]').focus()")
     press_keys(app, "Return")
     wait_for("the help dialog", lambda: app.js("return document.querySelector('[role=dialog]') !== null"))
-    time.sleep(0.5)
+    wait_settled(app)
     for width, height in ((800, 500), (1920, 1080)):
         resize(app, width, height)
-        time.sleep(0.3)
+        wait_settled(app)
         screenshot(app, f"window-help-{width}x{height}.png")
     resize(app, 1200, 800)
     run_axe(app, "the help dialog")
@@ -271,7 +267,7 @@ def check_layout(app):
                  (layer == "command"))
         for width, height in SIZES:
             resize(app, width, height)
-            time.sleep(0.25)
+            wait_settled(app)
             result = app.js(LABEL_OVERLAPS)
             check(f"{profile} {layer} {width}x{height}: 13 labels, none intersecting",
                   result["count"] == 13 and result["hits"] == [], result)
@@ -293,10 +289,8 @@ def main():
         return 1
 
     def body():
-        with ThrowawayDesktop() as desktop:
+        with KestrelonApp(webdriver=True) as app:
             try:
-                desktop.driver.start(APP)
-                app = App(desktop)
                 wait_for("the page", lambda: app.js("return document.querySelector('[data-testid=status-bar]') !== null"))
                 resize(app, 1200, 800)
                 check_wizard(app)
@@ -304,16 +298,13 @@ def main():
                 resize(app, 1200, 800)
                 check_settings(app)
                 check_help(app)
-                if app.has_pad():
-                    app.cli("pad", "connect")
-                    check_layout(app)
-                else:
-                    print("SKIP the label layout: this kestrelon-cli has no automation pad")
+                app.pad_connect()
+                check_layout(app)
             except Exception:
-                print(desktop.driver_output()[-3000:])
+                print(app.output()[-3000:])
                 raise
 
-    return run_checks(body, "all window checks passed", binaries=(APP,))
+    return run_checks(body, "all window checks passed")
 
 
 if __name__ == "__main__":

@@ -78,6 +78,20 @@ function useActionEvents(onOpenPicker: () => void) {
   );
 }
 
+const selectEngineProfile = (state: ControllerState) => state.active_profile;
+const selectProfileReason = (state: ControllerState) => state.profile_reason ?? "";
+
+// The engine's profile as the backend publishes it (it changes as the backend
+// follows the focused tool) is shown whenever it changes; a choice by hand is
+// shown at once and sent to the engine, whose record then agrees.
+function useEngineProfile(show: (profile: ProfileId) => void): string {
+  const engineProfile = useStore(controllerStore, selectEngineProfile);
+  useEffect(() => {
+    if (engineProfile) show(engineProfile);
+  }, [engineProfile, show]);
+  return useStore(controllerStore, selectProfileReason);
+}
+
 // The Controller Setup wizard follows the polled connection; a connection
 // that appears is counted.
 function useSetupWizard() {
@@ -93,6 +107,7 @@ export default function App() {
   const [pickerOpenRequest, setPickerOpenRequest] = useState(0);
   const [platform] = useState(detectPlatform);
   useStartUp(profile, setProfile);
+  const profileReason = useEngineProfile(setProfile);
   const dictation = useDictation(profile);
   const wizard = useSetupWizard();
   const addresses = useOutsideAddresses();
@@ -113,6 +128,7 @@ export default function App() {
     >
       <TitleBar
         profile={profile}
+        profileReason={profileReason}
         onSelectProfile={selectProfile}
         pickerOpenRequest={pickerOpenRequest}
         onOpenSettings={() => setSettingsOpen(true)}

@@ -107,6 +107,10 @@ SessionBackends open_session_backends(SessionFacts facts, const SessionOptions& 
             return std::make_unique<X11WindowSource>();
         };
     }
+    if (session.windows.source == WindowSource::Ewmh)
+        session.follow_windows = std::make_shared<X11WindowSource>();
+    else if (session.windows.source == WindowSource::SwayIpc)
+        session.follow_windows = session.window_source;
     session.facts = std::move(facts);
     return session;
 }

@@ -42,6 +42,11 @@ struct SessionBackends {
     // A window source of its own for the engine thread's terminal Alt rule,
     // which is an X11 matter (xterm's 8-bit meta): empty outside X11 output.
     WindowSourceFactory terminal_windows;
+    // The window source the focused-tool follower's thread uses: one of its
+    // own on X11, the shared one where that answers from pushed events
+    // under a lock (sway); null where neither holds (GNOME, KDE: no
+    // process ids there either).
+    std::shared_ptr<WindowContextSource> follow_windows;
 };
 
 // Reads the session's facts from the process environment and the compositor.

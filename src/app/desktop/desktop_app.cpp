@@ -1,6 +1,7 @@
 #include "app/desktop/desktop_app.h"
 
 #include "app/backend/backend.h"
+#include "app/backend/focused_tool_follower.h"
 #include "app/backend/mapping_engine.h"
 #include "app/backend/session_backends.h"
 #include "app/desktop/app_control.h"
@@ -313,6 +314,10 @@ int run_desktop_app(int argc, char** argv) {
         log.error("Failed to run Kestrelon: " + engine.error());
         return 1;
     }
+    std::unique_ptr<FocusedToolFollower> follower;
+    if (session.follow_windows)
+        follower = FocusedToolFollower::start((*backend)->engine(), session.follow_windows,
+                                              (*backend)->settings());
 
     WebContext web = make_web_context(*page, **backend, log);
     std::vector<std::uint8_t> icon = inflate_icon();

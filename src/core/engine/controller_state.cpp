@@ -97,7 +97,7 @@ Json to_json(const ControllerState& state) {
     events.reserve(state.action_events.size());
     for (const ActionEvent& event : state.action_events)
         events.push_back(to_json(event));
-    return ObjectBuilder(13)
+    return ObjectBuilder(15)
         .add("connected", state.connected)
         .add("name", state.name)
         .add("battery", state.battery ? Json(std::min<int>(*state.battery, 100)) : Json(nullptr))
@@ -111,6 +111,8 @@ Json to_json(const ControllerState& state) {
         .add("last_action_unavailable_reason", optional_text(state.last_action_unavailable_reason))
         .add("action_events", Json(std::move(events)))
         .add("preview", state.preview)
+        .add("active_profile", std::string(to_string(state.active_profile)))
+        .add("profile_reason", state.profile_reason)
         .build();
 }
 

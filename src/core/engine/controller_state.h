@@ -43,6 +43,10 @@ struct ControllerState {
     std::vector<ActionEvent> action_events;
     // The engine runs but sends nothing: the app's own window has the focus.
     bool preview = false;
+    // The engine's profile, and why it is that one: "Chosen by hand",
+    // "Following: Codex in xterm", or empty before either happened.
+    Profile active_profile = Profile::Claude;
+    std::string profile_reason;
 
     bool operator==(const ControllerState&) const = default;
 };
@@ -51,7 +55,8 @@ struct ControllerState {
 // unavailableReason, profile, adapterMode, layer.
 Json to_json(const ActionEvent& event);
 
-// JSON in the record's key order (connected ... action_events, preview); numbers that
+// JSON in the record's key order (connected ... action_events, preview,
+// active_profile, profile_reason); numbers that
 // are not finite are written as null.
 Json to_json(const ControllerState& state);
 

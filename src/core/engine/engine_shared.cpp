@@ -34,9 +34,31 @@ EngineState EngineShared::read_engine_state() const {
 }
 
 EngineState EngineShared::set_active_profile(Profile profile) {
+    static const auto by_hand = std::make_shared<const std::string>(kChosenByHandText);
     std::lock_guard lock(engine_mutex_);
     settings_.active_profile = profile;
+    settings_.profile_reason = by_hand;
+    ++settings_.hand_choices;
     return engine_state_of(settings_);
+}
+
+bool EngineShared::follow_profile(Profile profile, std::string reason,
+                                  std::uint64_t hand_choices_seen) {
+    auto shared_reason = std::make_shared<const std::string>(std::move(reason));
+    std::lock_guard lock(engine_mutex_);
+    if (settings_.hand_choices != hand_choices_seen)
+        return false;
+    // The same answer again leaves the record as it is.
+    if (settings_.active_profile == profile && *settings_.profile_reason == *shared_reason)
+        return true;
+    settings_.active_profile = profile;
+    settings_.profile_reason = std::move(shared_reason);
+    return true;
+}
+
+std::uint64_t EngineShared::hand_choices() const {
+    std::lock_guard lock(engine_mutex_);
+    return settings_.hand_choices;
 }
 
 EngineState EngineShared::set_terminal_variant(TerminalVariant variant) {

@@ -15,6 +15,7 @@
 #include "core/vocabulary.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,8 @@
 #include <string_view>
 
 namespace kestrelon {
+
+inline constexpr std::string_view kChosenByHandText = "Chosen by hand";
 
 struct EngineSettings {
     std::array<bool, kAllProfiles.size()> optimized{}; // no entry means native
@@ -31,6 +34,12 @@ struct EngineSettings {
     // The app's own window has the focus: a press there would drive the app
     // itself (its focused button, its dialogs), so the engine only previews.
     bool preview = false;
+    // Why the profile is the active one (ControllerState::profile_reason),
+    // shared so that the copy every tick makes is cheap.
+    std::shared_ptr<const std::string> profile_reason = std::make_shared<const std::string>();
+    // How many times a profile was chosen by hand; the focused-tool
+    // follower compares it to see a choice it must not overrule.
+    std::uint64_t hand_choices = 0;
 
     bool is_optimized(Profile profile) const {
         return optimized[static_cast<std::size_t>(profile)];
@@ -57,7 +66,13 @@ class EngineShared {
 public:
     EngineShared();
     EngineState read_engine_state() const;
+    // A choice by hand (the picker, L2+Start, the command line).
     EngineState set_active_profile(Profile profile);
+    // The focused-tool follower's choice, made only when no choice by hand
+    // came after the follower last read hand_choices(): false then, and
+    // nothing changes.
+    bool follow_profile(Profile profile, std::string reason, std::uint64_t hand_choices_seen);
+    std::uint64_t hand_choices() const;
     EngineState set_terminal_variant(TerminalVariant variant);
     EngineState set_enabled(bool enabled);
     void set_adapter_mode(Profile profile, AdapterMode mode);

@@ -97,7 +97,7 @@ void EngineTick::tick(MonotonicTime now) {
         west_blocked_ = false;
     }
 
-    publish(snapshot, layer_active, progress, active && settings.preview);
+    publish(snapshot, layer_active, progress, active && settings.preview, settings);
     previous_inputs_ = current;
     previous_profile_ = settings.active_profile;
     controller_seen_ = snapshot.connected;
@@ -249,16 +249,27 @@ void EngineTick::clear_hold() {
 // (string-keyed maps, a copy of the ring) would be most of an idle tick's cost,
 // so a record equal to the one already published is not built again.
 void EngineTick::publish(const ControllerSnapshot& snapshot, bool layer_active, float progress,
-                         bool preview) {
-    const bool unchanged =
-        published_from_ && published_from_->snapshot == snapshot &&
-        published_from_->layer_active == layer_active && published_from_->progress == progress &&
-        published_from_->preview == preview && published_from_->action_sequence == ring_.counter();
+                         bool preview, const EngineSettings& settings) {
+    const bool unchanged = published_from_ && published_from_->snapshot == snapshot &&
+                           published_from_->layer_active == layer_active &&
+                           published_from_->progress == progress &&
+                           published_from_->preview == preview &&
+                           published_from_->action_sequence == ring_.counter() &&
+                           published_from_->profile == settings.active_profile &&
+                           published_from_->profile_reason == settings.profile_reason;
     if (unchanged)
         return;
-    published_from_ = PublishedFrom{snapshot, layer_active, progress, ring_.counter(), preview};
+    published_from_ = PublishedFrom{snapshot,
+                                    layer_active,
+                                    progress,
+                                    ring_.counter(),
+                                    preview,
+                                    settings.active_profile,
+                                    settings.profile_reason};
     ControllerState state = controller_state_from(snapshot);
     state.preview = preview;
+    state.active_profile = settings.active_profile;
+    state.profile_reason = *settings.profile_reason;
     state.layer_active = layer_active;
     state.interrupt_hold_progress = progress;
     state.action_sequence = ring_.counter();

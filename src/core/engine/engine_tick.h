@@ -90,7 +90,7 @@ private:
     Status send(const KeyBinding& binding, MonotonicTime now);
     void clear_hold();
     void publish(const ControllerSnapshot& snapshot, bool layer_active, float progress,
-                 bool preview);
+                 bool preview, const EngineSettings& settings);
 
     // What the last published record was built from.
     struct PublishedFrom {
@@ -99,6 +99,8 @@ private:
         float progress = 0.0f;
         std::uint64_t action_sequence = 0;
         bool preview = false;
+        Profile profile = Profile::Claude;
+        std::shared_ptr<const std::string> profile_reason;
     };
 
     ControllerLibrary& library_;

@@ -22,25 +22,32 @@ struct ToolSignature {
     Names title_prefixes;
 };
 
-// How each tool shows in /proc and in the terminal's title:
+// How each tool shows in /proc and in the terminal's title (the pinned
+// releases are measured by scripts/check-real-tools, which prints each
+// tree):
 // - Claude Code sets its process title to `claude`: comm and argv[0] read
 //   "claude" whether it runs from the npm package (`node .../cli.js`) or as
-//   the native build (whose executable is named after its version). It sets
-//   the terminal title to "Claude Code", later "✳ <task>" while it works.
+//   the native build; the npm package of the pinned release starts the
+//   native build, exe `claude.exe`. It sets the terminal title to
+//   "Claude Code", later "✳ <task>" while it works.
 // - Gemini CLI runs as `node` with its bundle in argv (the `gemini` link or
 //   `bundle/gemini.js`), and relaunches itself as a child node process with
-//   a larger heap and the same script; both match, the parent first. Its
+//   a larger heap (--max-old-space-size) and the same script; both match,
+//   the parent first. Its
 //   title reads "Gemini - <folder>".
-// - Codex's npm launcher `node .../bin/codex.js` starts a native `codex`
-//   binary (named `codex` or `codex-<target triple>`, comm truncated to 15
-//   bytes); the launcher matches first, the binary on its own too. No title
+// - Codex's npm launcher `node .../bin/codex.js` (argv: the `.bin/codex`
+//   link) starts a native `codex` binary (the pinned release's is
+//   `vendor/x86_64-unknown-linux-musl/bin/codex`, comm "codex"; others are
+//   named `codex-<target triple>`, comm truncated to 15 bytes); the launcher
+//   matches first, the binary on its own too. No title
 //   of its own is known, so a Codex tab in a shared terminal server is left
 //   unchanged.
-// These signatures come from the tools' published launchers; the pinned
-// releases' measurement belongs to the real-tools check.
 constexpr std::array kToolSignatures{
-    ToolSignature{
-        Profile::Claude, {"claude"}, {"claude"}, {"claude", "cli.js"}, {"Claude Code", "\u2733 "}},
+    ToolSignature{Profile::Claude,
+                  {"claude"},
+                  {"claude", "claude.exe"},
+                  {"claude", "cli.js"},
+                  {"Claude Code", "\u2733 "}},
     ToolSignature{Profile::Gemini, {"gemini"}, {"gemini"}, {"gemini", "gemini.js"}, {"Gemini - "}},
     ToolSignature{Profile::Codex,
                   {"codex", "codex-x86_64-un", "codex-aarch64-u"},

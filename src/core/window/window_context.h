@@ -5,6 +5,7 @@
 
 #include "core/json.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,11 +29,13 @@ Json to_json(const WindowContext& context);
 // What the platform found out about the foreground window: its title (valid
 // UTF-8, at most 511 UTF-16 units) and the file name of its owner's
 // executable, nullopt when no process could be read; the owner's process id
-// where the session names one (X11 _NET_WM_PID, sway's pid).
+// where the session names one (X11 _NET_WM_PID, sway's pid), and the
+// session's id of the window (X11 window id, sway's con_id) where it has one.
 struct ForegroundWindow {
     std::string title;
     std::optional<std::string> executable_name;
     std::optional<unsigned long> pid = std::nullopt;
+    std::optional<std::uint64_t> window_id = std::nullopt;
 
     bool operator==(const ForegroundWindow&) const = default;
 };

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -100,8 +101,12 @@ ForegroundWindow window_of(const Json& node) {
     ForegroundWindow window;
     window.title = text_member(node, "name");
     auto pid = node.find("pid");
-    if (pid != node.end() && pid->is_number_integer() && pid->get<long>() > 0)
-        window.executable_name = executable_name_of(pid->get<unsigned long>());
+    if (pid != node.end() && pid->is_number_integer() && pid->get<long>() > 0) {
+        window.pid = pid->get<unsigned long>();
+        window.executable_name = executable_name_of(*window.pid);
+    }
+    if (auto id = node.find("id"); id != node.end() && id->is_number_integer())
+        window.window_id = id->get<std::uint64_t>();
     if (!window.executable_name) {
         std::string app_id = text_member(node, "app_id");
         if (app_id.empty()) {
@@ -145,6 +150,17 @@ struct SwayWindowSource::State {
     std::optional<ForegroundWindow> window;
     std::int64_t window_id = -1;
     std::thread reader;
+    // The focus watches, told after each change of the focused window; a
+    // watch leaves under this lock, so it is never told after it left.
+    std::mutex watchers_mutex;
+    std::map<std::uint64_t, FocusChangeHandler> watchers;
+    std::uint64_t next_watcher = 0;
+
+    void tell_watchers() {
+        std::lock_guard guard(watchers_mutex);
+        for (const auto& [id, handler] : watchers)
+            handler();
+    }
 
     void set(const Json& node) {
         std::lock_guard guard(mutex);
@@ -160,15 +176,21 @@ struct SwayWindowSource::State {
         const std::int64_t id = container->value("id", std::int64_t{-2});
         if (change == "focus") {
             set(*container);
+            tell_watchers();
             return;
         }
-        std::lock_guard guard(mutex);
-        if (id != window_id)
-            return;
-        if (change == "title")
-            window = window_of(*container);
-        else if (change == "close")
-            window.reset();
+        {
+            std::lock_guard guard(mutex);
+            if (id != window_id)
+                return;
+            if (change == "title")
+                window = window_of(*container);
+            else if (change == "close")
+                window.reset();
+            else
+                return;
+        }
+        tell_watchers();
     }
 
     void read_events() {
@@ -219,6 +241,35 @@ SwayWindowSource::~SwayWindowSource() {
 std::optional<ForegroundWindow> SwayWindowSource::foreground_window() {
     std::lock_guard guard(state_->mutex);
     return state_->window;
+}
+
+namespace {
+
+class SwayFocusWatch final : public FocusWatch {
+public:
+    SwayFocusWatch(std::mutex& mutex, std::map<std::uint64_t, FocusChangeHandler>& watchers,
+                   std::uint64_t id)
+        : mutex_(mutex), watchers_(watchers), id_(id) {}
+    ~SwayFocusWatch() override {
+        std::lock_guard guard(mutex_);
+        watchers_.erase(id_);
+    }
+    SwayFocusWatch(const SwayFocusWatch&) = delete;
+    SwayFocusWatch& operator=(const SwayFocusWatch&) = delete;
+
+private:
+    std::mutex& mutex_;
+    std::map<std::uint64_t, FocusChangeHandler>& watchers_;
+    std::uint64_t id_;
+};
+
+} // namespace
+
+std::unique_ptr<FocusWatch> SwayWindowSource::watch_focus(FocusChangeHandler on_change) {
+    std::lock_guard guard(state_->watchers_mutex);
+    const std::uint64_t id = state_->next_watcher++;
+    state_->watchers.emplace(id, std::move(on_change));
+    return std::make_unique<SwayFocusWatch>(state_->watchers_mutex, state_->watchers, id);
 }
 
 } // namespace kestrelon

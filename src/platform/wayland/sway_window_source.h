@@ -24,6 +24,9 @@ public:
     SwayWindowSource& operator=(const SwayWindowSource&) = delete;
 
     std::optional<ForegroundWindow> foreground_window() override;
+    // Told from the reader thread after each focus, title or close event of
+    // the focused window. A watch must not outlive its source.
+    std::unique_ptr<FocusWatch> watch_focus(FocusChangeHandler on_change) override;
 
 private:
     struct State;

@@ -217,6 +217,7 @@ struct X11WindowSource::Connection {
             return std::nullopt;
         ForegroundWindow result;
         result.title = title_of(window);
+        result.window_id = window;
         if (auto pid = read_cardinal(display, window, net_wm_pid, XA_CARDINAL)) {
             result.executable_name = executable_name_of(*pid);
             result.pid = *pid;

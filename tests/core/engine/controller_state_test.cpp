@@ -22,7 +22,8 @@ TEST(ControllerStateJson, DefaultRecordIsNoController) {
               R"({"connected":false,"name":"No controller","battery":null,"buttons":{},)"
               R"("axes":{},"layer_active":false,"interrupt_hold_progress":0.0,)"
               R"("action_sequence":0,"last_action":null,"last_action_available":false,)"
-              R"("last_action_unavailable_reason":null,"action_events":[],"preview":false})");
+              R"("last_action_unavailable_reason":null,"action_events":[],"preview":false,)"
+              R"("active_profile":"claude","profile_reason":""})");
 }
 
 TEST(ControllerStateJson, FullRecordKeepsKeyOrderAndWritesNonFiniteAsNull) {
@@ -45,7 +46,7 @@ TEST(ControllerStateJson, FullRecordKeepsKeyOrderAndWritesNonFiniteAsNull) {
                                  "connected", "name", "battery", "buttons", "axes", "layer_active",
                                  "interrupt_hold_progress", "action_sequence", "last_action",
                                  "last_action_available", "last_action_unavailable_reason",
-                                 "action_events", "preview"}));
+                                 "action_events", "preview", "active_profile", "profile_reason"}));
     EXPECT_EQ(json["battery"], 55);
     EXPECT_EQ(json["axes"]["left_x"], 0.7); // the float's shortest decimal form
     EXPECT_TRUE(json["axes"]["right_y"].is_null());

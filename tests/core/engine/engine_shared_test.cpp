@@ -48,6 +48,31 @@ TEST(EngineShared, TheLastModeSetDecidesTheFlag) {
     }
 }
 
+// The follower's choice never overrules a choice by hand it has not seen.
+TEST(EngineShared, AFollowedProfileGivesWayToAChoiceByHand) {
+    EngineShared shared;
+    EXPECT_EQ(*shared.snapshot_settings().profile_reason, "");
+    const std::uint64_t seen = shared.hand_choices();
+    EXPECT_TRUE(shared.follow_profile(Profile::Codex, "Following: Codex in xterm", seen));
+    EngineSettings settings = shared.snapshot_settings();
+    EXPECT_EQ(settings.active_profile, Profile::Codex);
+    EXPECT_EQ(*settings.profile_reason, "Following: Codex in xterm");
+
+    shared.set_active_profile(Profile::Gemini);
+    EXPECT_EQ(shared.hand_choices(), seen + 1);
+    EXPECT_FALSE(shared.follow_profile(Profile::Terminal, "Following: Terminal in xterm", seen));
+    settings = shared.snapshot_settings();
+    EXPECT_EQ(settings.active_profile, Profile::Gemini);
+    EXPECT_EQ(*settings.profile_reason, kChosenByHandText);
+
+    EXPECT_TRUE(shared.follow_profile(Profile::Terminal, "Following: Terminal in xterm", seen + 1));
+    EXPECT_EQ(shared.read_engine_state().active_profile, Profile::Terminal);
+    // The same answer again keeps the very same reason: no new record.
+    const auto reason = shared.snapshot_settings().profile_reason;
+    EXPECT_TRUE(shared.follow_profile(Profile::Terminal, "Following: Terminal in xterm", seen + 1));
+    EXPECT_EQ(shared.snapshot_settings().profile_reason, reason);
+}
+
 TEST(EngineShared, SettersReturnTheNewState) {
     EngineShared shared;
     EXPECT_FALSE(shared.set_enabled(false).enabled);

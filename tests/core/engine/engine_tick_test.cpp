@@ -239,6 +239,22 @@ TEST_F(EngineTickTest, DisabledEngineFiresNothingAndReenablingNeedsANewPress) {
     EXPECT_EQ(names_sent(), std::vector<std::string>{"Return"});
 }
 
+// The record says which profile the engine uses and why, as it changes.
+TEST_F(EngineTickTest, TheRecordCarriesTheProfileAndWhy) {
+    ticks(1);
+    EXPECT_EQ(state().active_profile, Profile::Claude);
+    EXPECT_EQ(state().profile_reason, "");
+    ASSERT_TRUE(
+        shared.follow_profile(Profile::Codex, "Following: Codex in xterm", shared.hand_choices()));
+    ticks(1);
+    EXPECT_EQ(state().active_profile, Profile::Codex);
+    EXPECT_EQ(state().profile_reason, "Following: Codex in xterm");
+    shared.set_active_profile(Profile::Gemini);
+    ticks(1);
+    EXPECT_EQ(state().active_profile, Profile::Gemini);
+    EXPECT_EQ(state().profile_reason, "Chosen by hand");
+}
+
 // With the app's own window focused, presses light and layers switch on
 // screen, but nothing reaches any window and nothing is recorded; once the
 // focus leaves, a new press is sent again.

@@ -47,6 +47,18 @@ TEST(ToolSignatures, EachToolIsKnownByHowItShowsInProc) {
         {"codex's native binary, comm cut to 15 bytes",
          process("codex-x86_64-un", "codex-x86_64-unknown-linux-musl", {"codex"}), codex},
         {"codex's native binary", process("codex", "codex", {"codex"}), codex},
+        // As the pinned releases show in /proc (scripts/check-real-tools).
+        {"the pinned claude: native build from the npm package",
+         process("claude", "claude.exe", {"/cache/node_modules/.bin/claude"}), claude},
+        {"the pinned claude before its title, by its exe",
+         process("claude.exe", "claude.exe", {"/cache/node_modules/.bin/claude"}), claude},
+        {"the pinned gemini's relaunched child",
+         process(
+             "node", "node",
+             {"/usr/bin/node", "--max-old-space-size=12052", "/cache/node_modules/.bin/gemini"}),
+         gemini},
+        {"the pinned codex's launcher through the .bin link",
+         process("node", "node", {"node", "/cache/node_modules/.bin/codex"}), codex},
         {"a tool's name as a plain argument", process("vim", "vim", {"vim", "codex"}), other},
         {"a node script that is no tool",
          process("node", "node", {"node", "--inspect", "server.js", "gemini"}), other},

@@ -8,13 +8,21 @@ import { beginWindowDrag } from "@/frame/windowDrag";
 
 interface TitleBarProps {
   profile: ProfileId;
+  /** Why the profile is the engine's choice ("Following: Codex in xterm", "Chosen by hand"); empty hides it. */
+  profileReason: string;
   onSelectProfile(profile: ProfileId): void;
   pickerOpenRequest: number;
   onOpenSettings(): void;
 }
 
 // The window's drag region: a press anywhere but on its controls moves the window.
-export function TitleBar({ profile, onSelectProfile, pickerOpenRequest, onOpenSettings }: TitleBarProps) {
+export function TitleBar({
+  profile,
+  profileReason,
+  onSelectProfile,
+  pickerOpenRequest,
+  onOpenSettings,
+}: TitleBarProps) {
   const accent = profileById(profile).theme.accent;
   return (
     <header
@@ -28,6 +36,11 @@ export function TitleBar({ profile, onSelectProfile, pickerOpenRequest, onOpenSe
       </div>
       <div className="flex items-center gap-3">
         <MappingSwitch accent={accent} />
+        {profileReason && (
+          <span data-testid="profile-reason" className="text-xs text-muted-foreground">
+            {profileReason}
+          </span>
+        )}
         <ProfilePicker selected={profile} onSelect={onSelectProfile} openRequest={pickerOpenRequest} />
         <button
           type="button"

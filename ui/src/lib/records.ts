@@ -34,6 +34,10 @@ export interface ControllerState {
   action_events: ActionEvent[];
   /** The engine sends nothing: the app's own window has the focus. Absent from older backends. */
   preview?: boolean;
+  /** The engine's profile, which the backend may change as it follows the focused tool. Absent from older backends. */
+  active_profile?: ProfileId;
+  /** Why the profile is that one: "Chosen by hand", "Following: Codex in xterm", or "". */
+  profile_reason?: string;
 }
 
 export const NO_CONTROLLER: ControllerState = {

@@ -1,5 +1,6 @@
 import { SlidersHorizontal } from "lucide-react";
 import { AdapterList } from "@/adapters/AdapterList";
+import { FollowFocusedToolRow } from "@/settings/FollowFocusedToolRow";
 import { TerminalShellSelector } from "@/settings/TerminalShellSelector";
 import { SettingsSection } from "@/settings/SettingsSection";
 
@@ -11,6 +12,7 @@ export function ToolAdaptersSection() {
         Kestrelon previews every change, detects conflicts, creates a backup, and validates the result before enabling
         optimized mode.
       </p>
+      <FollowFocusedToolRow />
       <TerminalShellSelector />
       <AdapterList />
     </SettingsSection>

@@ -1,0 +1,82 @@
+#include "app/backend/focused_tool_follower.h"
+
+#include "core/window/focused_tool.h"
+#include "core/window/profile_follower.h"
+#include "platform/posix/posix_process_launcher.h"
+#include "platform/posix/proc_process_table.h"
+#include "platform/posix/process_environment.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace kestrelon {
+
+std::unique_ptr<FocusedToolFollower>
+FocusedToolFollower::start(std::shared_ptr<EngineShared> engine,
+                           std::shared_ptr<WindowContextSource> windows,
+                           std::shared_ptr<SettingsStore> settings) {
+    auto follower = std::unique_ptr<FocusedToolFollower>(new FocusedToolFollower());
+    follower->thread_ = std::thread(&FocusedToolFollower::run, follower.get(), std::move(engine),
+                                    std::move(windows), std::move(settings));
+    return follower;
+}
+
+FocusedToolFollower::~FocusedToolFollower() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    woken_.notify_one();
+    thread_.join();
+}
+
+void FocusedToolFollower::wake() {
+    {
+        std::lock_guard lock(mutex_);
+        focus_changed_ = true;
+    }
+    woken_.notify_one();
+}
+
+void FocusedToolFollower::run(std::shared_ptr<EngineShared> engine,
+                              std::shared_ptr<WindowContextSource> windows,
+                              std::shared_ptr<SettingsStore> settings) {
+    pthread_setname_np(pthread_self(), std::string(kFollowerThreadName).c_str());
+    ProcProcessTable processes;
+    PosixProcessLauncher launcher;
+    const TmuxAccess tmux{launcher, process_environment("PATH")};
+    ProfileFollower follower(
+        [&](const TerminalWindow& window) {
+            return profile_of_focused_terminal(window, processes, tmux);
+        },
+        static_cast<ProcessId>(::getpid()));
+    // Declared last: its thread stops before what the handler touches goes.
+    const std::unique_ptr<FocusWatch> watch = windows->watch_focus([this] { wake(); });
+    std::uint64_t hand_choices_seen = engine->hand_choices();
+
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const bool timed = !watch || follower.recheck_due();
+        if (timed)
+            woken_.wait_for(lock, kFollowRecheckInterval,
+                            [this] { return stop_ || focus_changed_; });
+        else
+            woken_.wait(lock, [this] { return stop_ || focus_changed_; });
+        if (stop_)
+            return;
+        focus_changed_ = false;
+        lock.unlock();
+        if (follow_focused_tool(settings->get(kFollowFocusedToolKey))) {
+            const std::uint64_t hand_choices = engine->hand_choices();
+            const bool chosen_by_hand = hand_choices != hand_choices_seen;
+            hand_choices_seen = hand_choices;
+            if (auto next = follower.look(windows->foreground_window(), chosen_by_hand))
+                engine->follow_profile(next->profile, std::move(next->reason), hand_choices_seen);
+        }
+        lock.lock();
+    }
+}
+
+} // namespace kestrelon

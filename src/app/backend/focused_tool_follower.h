@@ -1,0 +1,50 @@
+#pragma once
+
+// The thread that makes the engine's profile follow the tool in the focused
+// terminal (core/window/profile_follower.h), in the backend so that it runs
+// while the window is hidden. It sleeps until the window source's focus
+// watch tells of a change, or, while a terminal stays focused, for a second
+// at most; without focus events it looks once a second. With "Follow the
+// focused tool" off (the settings key followFocusedTool) it looks at
+// nothing: a change of the setting counts from the next focus change.
+//
+//     auto follower = FocusedToolFollower::start(backend.engine(), windows, backend.settings());
+//     keep it alive; destroying it stops and joins the thread
+
+#include "core/engine/engine_shared.h"
+#include "core/settings/settings_store.h"
+#include "core/window/window_context.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace kestrelon {
+
+inline constexpr std::string_view kFollowerThreadName = "kestrelon-follow";
+
+class FocusedToolFollower {
+public:
+    // `windows` is used by the follower's thread alone from now on.
+    static std::unique_ptr<FocusedToolFollower> start(std::shared_ptr<EngineShared> engine,
+                                                      std::shared_ptr<WindowContextSource> windows,
+                                                      std::shared_ptr<SettingsStore> settings);
+    ~FocusedToolFollower();
+    FocusedToolFollower(const FocusedToolFollower&) = delete;
+    FocusedToolFollower& operator=(const FocusedToolFollower&) = delete;
+
+private:
+    FocusedToolFollower() = default;
+    void run(std::shared_ptr<EngineShared> engine, std::shared_ptr<WindowContextSource> windows,
+             std::shared_ptr<SettingsStore> settings);
+    void wake();
+
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    bool focus_changed_ = true; // the first look happens at once
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+} // namespace kestrelon

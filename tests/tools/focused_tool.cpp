@@ -21,16 +21,21 @@ namespace {
 
 using namespace kestrelon;
 
+// The top of the tree, where a tool shows: three levels, a few arguments.
+constexpr int kPrintedLevels = 3;
+constexpr std::size_t kPrintedArguments = 4;
+constexpr std::size_t kArgumentWidth = 40;
+
 void print_tree(ProcessTable& processes, ProcessId pid, int depth) {
-    if (depth > 16)
+    if (depth >= kPrintedLevels)
         return;
     const auto process = processes.process(pid);
     if (!process)
         return;
     std::cout << std::string(depth * 2, ' ') << pid << " comm=" << process->command_name
               << " exe=" << process->executable_name.value_or("?") << " argv=";
-    for (const auto& argument : process->arguments)
-        std::cout << '[' << base_name(argument) << ']';
+    for (std::size_t i = 0; i < process->arguments.size() && i < kPrintedArguments; ++i)
+        std::cout << '[' << base_name(process->arguments[i]).substr(0, kArgumentWidth) << ']';
     std::cout << '\n';
     for (ProcessId child : processes.children(pid))
         print_tree(processes, child, depth + 1);

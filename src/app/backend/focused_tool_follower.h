@@ -22,7 +22,8 @@
 
 namespace kestrelon {
 
-inline constexpr std::string_view kFollowerThreadName = "kestrelon-follow";
+// Linux keeps 15 bytes of a thread's name: this one fits whole.
+inline constexpr std::string_view kFollowerThreadName = "kestrelon-tool";
 
 class FocusedToolFollower {
 public:

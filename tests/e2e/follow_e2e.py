@@ -27,7 +27,7 @@ import sys
 import tempfile
 import time
 
-from harness import KestrelonApp, check, failures, skip_setup_wizard, wait_for
+from harness import KestrelonApp, check, run_checks, skip_setup_wizard, wait_for
 from terminals import REAL_TOOLS, NoTerminal, Xterm, engine_profile_reader, real_tool
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -157,7 +157,7 @@ def check_setting_off(app, read, shell):
     shell.focus()
 
 
-def main():
+def checks():
     # Outside /tmp where the cache is: Codex refuses its helper folder under /tmp.
     cache = os.path.dirname(os.path.dirname(REAL_TOOLS))
     scratch = tempfile.mkdtemp(prefix="follow-", dir=cache if os.path.isdir(cache) else None)
@@ -174,17 +174,9 @@ def main():
                 finally:
                     if codex:
                         codex.close()
-    except Exception as error:  # reported as a failed check
-        failures.append(f"error: {error}")
-        print(f"FAIL {error}")
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        return 1
-    print("all focused-tool checks passed")
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_checks(checks, "all focused-tool checks passed"))

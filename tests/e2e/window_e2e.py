@@ -5,7 +5,8 @@ build/kestrelon under Xvfb through WebKitWebDriver:
 - axe-core (pinned in ui/package-lock.json) finds no violation in the setup
   wizard, the main view, the Settings dialog and the help dialog;
 - the keyboard: the wizard keeps Tab inside and closes on Escape; the
-  Settings and help dialogs give the focus back to what opened them;
+  Settings and help dialogs and the profile menu give the focus back to
+  what opened them;
 - the layout: at 800 x 500, 1200 x 800 and 1920 x 1080, for every profile in
   both layers, no two label boxes intersect and nothing clickable is covered,
   and the drawing grows with the window;
@@ -171,6 +172,34 @@ def check_main_view(app):
         screenshot(app, f"window-main-{width}x{height}.png")
 
 
+def check_profile_menu(app):
+    """The picker's menu: 8 px below the button, right-aligned and kept 8 px
+    inside the window; the keyboard opens it on its first item, Up wraps,
+    Escape closes it and gives the focus back."""
+    focus_app_window(app)
+    app.js("document.querySelector('[data-testid=profile-picker]').focus()")
+    press_keys(app, "Return")
+    wait_for("the profile menu", lambda: app.js(
+        "return document.querySelector('[role=menu][aria-label=\"Tool profiles\"]') !== null"))
+    wait_settled(app)
+    placed = app.js("""const b = document.querySelector('[data-testid=profile-picker]').getBoundingClientRect();
+        const m = document.querySelector('[role=menu]').getBoundingClientRect();
+        return {gap: m.top - b.bottom, right: b.right - m.right, edge: window.innerWidth - m.right};""")
+    check("the profile menu opens 8 px below the picker, right-aligned inside the window",
+          abs(placed["gap"] - 8) <= 1 and (abs(placed["right"]) <= 1 or abs(placed["edge"] - 8) <= 1), placed)
+    focused_profile = lambda: app.js(  # noqa: E731
+        "return document.activeElement && document.activeElement.getAttribute('data-profile')")
+    check("the keyboard opens the menu on its first item", focused_profile() == "claude", focused_profile())
+    press_keys(app, "Up")
+    check("Up from the first item wraps to the last", focused_profile() == "terminal", focused_profile())
+    run_axe(app, "the profile menu")
+    screenshot(app, "window-profile-menu-1200x800.png")
+    press_keys(app, "Escape")
+    wait_for("the menu to close", lambda: app.js("return document.querySelector('[role=menu]') === null"))
+    check("Escape gives the focus back to the picker", app.js(
+        "return document.activeElement === document.querySelector('[data-testid=profile-picker]')"), focused(app))
+
+
 def check_settings(app):
     focus_app_window(app)
     app.js("document.querySelector('button[aria-label=Settings]').focus()")
@@ -296,6 +325,7 @@ def main():
                 check_wizard(app)
                 check_main_view(app)
                 resize(app, 1200, 800)
+                check_profile_menu(app)
                 check_settings(app)
                 check_help(app)
                 app.pad_connect()

@@ -18,7 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from harness import APP, CLI, ROOT, KestrelonApp, wait_for  # noqa: E402
-from key_checks import check_focus_follows, check_keys, context_of  # noqa: E402
+from key_checks import check_focus_follows, check_keys, check_profile_follows, context_of  # noqa: E402
 from wayland_desktops import FOCUS_EXTENSION, DesktopUnavailable, GnomeDesktop  # noqa: E402
 
 EXTENSION = os.path.join(ROOT, "build", "gnome-shell-extension", "legacy", FOCUS_EXTENSION)
@@ -58,6 +58,12 @@ def check_portal_keys(desktop, binary):
         second = desktop.terminal("logtty-b")
         check_focus_follows(app, [second, first], focus_by_switching(desktop))
         print("ok - the window context follows the focus between two native windows")
+        shells = []
+        check_profile_follows(app, lambda: shells.append(
+            desktop.terminal("shell-g", program=["bash", "--norc", "--noprofile"])))
+        shells[0].process.terminate()
+        shells[0].process.wait(timeout=10)
+        print("ok - a shell focused in a native terminal turns the profile to terminal")
         return first
 
 

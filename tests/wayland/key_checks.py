@@ -3,6 +3,7 @@ app: each raises AssertionError with what the terminal read instead.
 
     check_keys(app, term)                          # south, Ctrl+C, Alt+Shift+N, text
     check_focus_follows(app, [a, b, a], focus)     # focus(app_id) moves the focus
+    check_profile_follows(app, open_shell)         # open_shell() focuses a shell
 """
 
 import json
@@ -43,3 +44,14 @@ def check_focus_follows(app, terms, focus):
         assert (context["app_name"], context["app_id"]) == ("Terminal", "terminal"), context
         app.pad_press("south")
         term.wait_for_bytes(b"\r")
+
+
+def check_profile_follows(app, open_shell):
+    """A profile chosen by hand, then a shell in a native terminal takes the
+    focus: the engine's profile follows it to terminal and says why. The
+    follower finds the shell under the window's pid."""
+    app.app("invoke", "set_active_profile", json.dumps({"profileId": "claude"}))
+    open_shell()
+    state = wait_for("the profile to follow the shell", lambda: (
+        lambda s: s if s["active_profile"] == "terminal" else None)(app.controller_state()), timeout=10)
+    assert state["profile_reason"].startswith("Following: Terminal in "), state

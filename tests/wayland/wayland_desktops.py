@@ -121,14 +121,15 @@ class WaylandDesktop:
     def driver_output(self):
         return ""
 
-    def terminal(self, app_id, title=None):
+    def terminal(self, app_id, title=None, program=None):
         """A terminal window; waits until the desktop lists it (on GNOME
         Shell, until it has the focus: the extension reports only that).
-        With `title` the logger sets the window's title itself."""
+        It runs the byte logger, or `program` (a list) instead. With `title`
+        the logger sets the window's title itself."""
         log_path = os.path.join(self.work, f"{app_id}.bytes")
         open(log_path, "wb").close()
-        command = self.terminal_command(app_id) + ["python3", BYTE_LOGGER, log_path]
-        process = subprocess.Popen(command + ([title] if title else []), env=self.env,
+        inside = program or ["python3", BYTE_LOGGER, log_path] + ([title] if title else [])
+        process = subprocess.Popen(self.terminal_command(app_id) + inside, env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(process)
         terminal = Terminal(app_id, log_path, process)
@@ -323,8 +324,8 @@ class SwayDesktop(WaylandDesktop):
     def terminal_command(self, app_id):
         return ["foot", f"--app-id={app_id}"]
 
-    def terminal(self, app_id, title=None):
-        terminal = super().terminal(app_id, title)
+    def terminal(self, app_id, title=None, program=None):
+        terminal = super().terminal(app_id, title, program)
         if title:
             wait_for(f"{app_id}'s title", lambda: self.window(app_id).get("name") == title, timeout=15)
         return terminal

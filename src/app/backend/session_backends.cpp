@@ -107,10 +107,25 @@ SessionBackends open_session_backends(SessionFacts facts, const SessionOptions& 
             return std::make_unique<X11WindowSource>();
         };
     }
-    if (session.windows.source == WindowSource::Ewmh)
+    // The follower asks from a thread of its own, so it gets a connection of
+    // its own where the page's source is not safe to share.
+    switch (session.windows.source) {
+    case WindowSource::Ewmh:
         session.follow_windows = std::make_shared<X11WindowSource>();
-    else if (session.windows.source == WindowSource::SwayIpc)
+        break;
+    case WindowSource::SwayIpc:
         session.follow_windows = session.window_source;
+        break;
+    case WindowSource::PlasmaWindows:
+        session.follow_windows = std::make_shared<PlasmaWindowSource>();
+        break;
+    case WindowSource::GnomeShell:
+        session.follow_windows = std::make_shared<GnomeShellWindowSource>();
+        break;
+    case WindowSource::ForeignToplevel: // no process ids
+    case WindowSource::None:
+        break;
+    }
     session.facts = std::move(facts);
     return session;
 }

@@ -72,6 +72,8 @@ std::optional<ForegroundWindow> GnomeShellWindowSource::foreground_window() {
         window.emplace();
         window->title = foreground_title(title);
         window->executable_name = executable_name_of(pid);
+        if (pid != 0)
+            window->pid = pid;
     }
     g_variant_unref(reply);
     return window;

@@ -183,6 +183,9 @@ std::optional<ForegroundWindow> PlasmaWindowSource::foreground_window() {
     ForegroundWindow window;
     window.title = foreground_title(active->title);
     window.executable_name = executable_name_of(active->pid);
+    if (active->pid != 0)
+        window.pid = active->pid;
+    window.window_id = active->id;
     return window;
 }
 

@@ -34,16 +34,23 @@ struct CodexBinding {
     std::string_view action;
     std::string_view key;
     std::span<const std::string_view> default_keys;
-    // The key earlier versions of the adapter wrote for the action, or "".
-    std::string_view retired_key;
+    // The keys earlier versions of the adapter wrote for the action.
+    std::span<const std::string_view> retired_keys;
 };
 
-// F14, not F15, opens the transcript: Codex reads the F15 that xterm and VTE
-// terminals send (ESC[28~) as F13, and F18's (ESC[32~) as F15; F13 and F14
-// arrive as themselves in every terminal measured.
+// Alt+Shift+letters reach Codex from every desktop and terminal: ESC N and
+// kitty's CSI 110;4u both read as alt-shift-n. The function keys earlier
+// versions used do not: KDE and GNOME send only the keys of the user's
+// layout, and the stock layout's F13 key types XF86Tools. (F15 went before
+// them: Codex reads the ESC[28~ of xterm and VTE terminals as F13.) Not
+// Alt+Shift+o for the transcript: ESC O starts an SS3 sequence.
+constexpr std::array<std::string_view, 1> kRetiredNewlineKeys{"f13"};
+constexpr std::array<std::string_view, 2> kRetiredTranscriptKeys{"f14", "f15"};
 const std::array kCodexBindings{
-    CodexBinding{"editor", "insert_newline", "f13", kInsertNewlineDefaults, ""},
-    CodexBinding{"global", "open_transcript", "f14", kOpenTranscriptDefaults, "f15"},
+    CodexBinding{"editor", "insert_newline", "alt-shift-n", kInsertNewlineDefaults,
+                 kRetiredNewlineKeys},
+    CodexBinding{"global", "open_transcript", "alt-shift-r", kOpenTranscriptDefaults,
+                 kRetiredTranscriptKeys},
 };
 
 std::vector<std::string> keymap_path() {
@@ -83,9 +90,14 @@ bool entry_holds(const TomlDocument& document, const CodexBinding& binding, std:
 
 // The keys the adapter has written for the binding, current one first.
 std::vector<std::string_view> adapter_keys(const CodexBinding& binding) {
-    if (binding.retired_key.empty())
-        return {binding.key};
-    return {binding.key, binding.retired_key};
+    std::vector<std::string_view> keys{binding.key};
+    keys.insert(keys.end(), binding.retired_keys.begin(), binding.retired_keys.end());
+    return keys;
+}
+
+bool holds_retired_key(const TomlNode& node, const CodexBinding& binding) {
+    return std::ranges::any_of(binding.retired_keys,
+                               [&](std::string_view key) { return value_matches(node, key); });
 }
 
 // Reads a configuration: UTF-8 first, then TOML. Empty or blank text is
@@ -309,8 +321,8 @@ Result<BindingPlan> plan_codex_bindings(std::string_view content) {
     for (const CodexBinding& binding : kCodexBindings) {
         const TomlNode* existing = document.find(entry_path(binding));
         all_present = all_present && existing;
-        if (existing && !value_matches(*existing, binding.key) && !binding.retired_key.empty() &&
-            value_matches(*existing, binding.retired_key)) {
+        if (existing && !value_matches(*existing, binding.key) &&
+            holds_retired_key(*existing, binding)) {
             // An earlier version's entry: repair swaps the key.
             plan.outdated = true;
             plan.preview.push_back(preview_line(binding));

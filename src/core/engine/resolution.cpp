@@ -68,8 +68,6 @@ using NamedKey::Down;
 using NamedKey::End;
 using NamedKey::Escape;
 using NamedKey::F12;
-using NamedKey::F13;
-using NamedKey::F14;
 using NamedKey::Home;
 using NamedKey::Left;
 using NamedKey::Return;
@@ -115,11 +113,11 @@ every_cell_filled(const std::array<std::array<Cell, kSemanticActionCount>, Colum
 
 // Columns: claude, gemini, codex.
 constexpr auto kOptimizedOverrides = by_action(std::array<Row<3>, 6>{{
-    {Newline, {send(alt_shift('n')), send(alt_shift('n')), send(key(F13))}},
+    {Newline, {send(alt_shift('n')), send(alt_shift('n')), send(alt_shift('n'))}},
     {PermissionMode, {send(alt_shift('m')), send(alt_shift('m')), absent()}},
     {Activity, {send(alt_shift('t')), send(alt_shift('t')), absent()}},
     {Background, {send(alt_shift('b')), send(alt_shift('b')), absent()}},
-    {Review, {send(alt_shift('o')), send(alt_shift('r')), send(key(F14))}},
+    {Review, {send(alt_shift('o')), send(alt_shift('r')), send(alt_shift('r'))}},
     {Details, {absent(), send(alt_shift('d')), absent()}},
 }});
 

@@ -515,40 +515,55 @@ TEST_F(AdapterOperations, EachOperationRunsTheToolOnce) {
 // (which Codex reads as F13 in xterm and VTE terminals): untouched since,
 // its hash still matches, yet it is not optimized, since the engine sends
 // F14 now; repair swaps the key and restore gives the user's file back.
+// Earlier versions wrote function keys: F13 with F15, then F13 with F14.
 TEST(CodexAdapterOperations, AnEarlierVersionsInstallIsRepaired) {
     constexpr const char* kCodexConfig = "/home/u/.codex/config.toml";
     const std::string user_file = "model = \"gpt-5\"\n";
-    // Today's install with the earlier key in place of today's.
-    std::string earlier_install = plan_codex_bindings(user_file)->content;
-    const std::string today = "\"ctrl-t\", \"f14\"";
-    earlier_install.replace(earlier_install.find(today), today.size(), "\"ctrl-t\", \"f15\"");
-    testing::FakeAdapterServices services;
-    services.launcher->answer("codex", "codex-cli 0.177.3\n");
-    auto& files = services.files->files;
-    files[kCodexConfig] = user_file;
-    ASSERT_TRUE(install_adapter(Profile::Codex, services.context()));
-    const std::string manifest_path = "/home/u/.kestrelon/adapters/codex.json";
-    Manifest manifest = parse_manifest(files.at(manifest_path)).value();
-    manifest.installed_hash = content_hash(earlier_install);
-    files[manifest_path] = serialize_manifest(manifest).value();
-    files[kCodexConfig] = earlier_install;
+    struct Case {
+        const char* newline_key;
+        const char* transcript_key;
+    };
+    for (const Case& c : {Case{"f13", "f15"}, Case{"f13", "f14"}}) {
+        SCOPED_TRACE(std::string(c.newline_key) + " and " + c.transcript_key);
+        // Today's install with the earlier keys in place of today's.
+        std::string earlier_install = plan_codex_bindings(user_file)->content;
+        for (const auto& [today, earlier] :
+             {std::pair<std::string, std::string>{"\"alt-shift-n\"", c.newline_key},
+              std::pair<std::string, std::string>{"\"alt-shift-r\"", c.transcript_key}}) {
+            const std::size_t at = earlier_install.find(today);
+            ASSERT_NE(at, std::string::npos) << today;
+            earlier_install.replace(at, today.size(), "\"" + earlier + "\"");
+        }
+        testing::FakeAdapterServices services;
+        services.launcher->answer("codex", "codex-cli 0.177.3\n");
+        auto& files = services.files->files;
+        files[kCodexConfig] = user_file;
+        ASSERT_TRUE(install_adapter(Profile::Codex, services.context()));
+        const std::string manifest_path = "/home/u/.kestrelon/adapters/codex.json";
+        Manifest manifest = parse_manifest(files.at(manifest_path)).value();
+        manifest.installed_hash = content_hash(earlier_install);
+        files[manifest_path] = serialize_manifest(manifest).value();
+        files[kCodexConfig] = earlier_install;
 
-    ToolAdapterStatus status = tool_adapter_status(Profile::Codex, "/home/u", services.context());
-    EXPECT_EQ(status.mode, AdapterMode::Native);
-    EXPECT_TRUE(status.repairable);
-    EXPECT_TRUE(status.conflicts.empty());
-    EXPECT_EQ(status.message, "Bindings from an earlier Kestrelon version are installed. Native "
-                              "mode is active; repair replaces them with the current ones.");
+        ToolAdapterStatus status =
+            tool_adapter_status(Profile::Codex, "/home/u", services.context());
+        EXPECT_EQ(status.mode, AdapterMode::Native);
+        EXPECT_TRUE(status.repairable);
+        EXPECT_TRUE(status.conflicts.empty());
+        EXPECT_EQ(status.message,
+                  "Bindings from an earlier Kestrelon version are installed. Native "
+                  "mode is active; repair replaces them with the current ones.");
 
-    auto repaired = repair_adapter(Profile::Codex, services.context());
-    ASSERT_TRUE(repaired) << repaired.error();
-    EXPECT_EQ(repaired->mode, AdapterMode::Optimized);
-    EXPECT_EQ(files.at(kCodexConfig), plan_codex_bindings(user_file)->content);
+        auto repaired = repair_adapter(Profile::Codex, services.context());
+        ASSERT_TRUE(repaired) << repaired.error();
+        EXPECT_EQ(repaired->mode, AdapterMode::Optimized);
+        EXPECT_EQ(files.at(kCodexConfig), plan_codex_bindings(user_file)->content);
 
-    files[kCodexConfig] = earlier_install;
-    auto restored = restore_adapter(Profile::Codex, services.context());
-    ASSERT_TRUE(restored) << restored.error();
-    EXPECT_EQ(files.at(kCodexConfig), user_file);
+        files[kCodexConfig] = earlier_install;
+        auto restored = restore_adapter(Profile::Codex, services.context());
+        ASSERT_TRUE(restored) << restored.error();
+        EXPECT_EQ(files.at(kCodexConfig), user_file);
+    }
 }
 
 } // namespace

@@ -21,11 +21,11 @@ namespace fs = std::filesystem;
 
 using Lines = std::vector<std::string>;
 
-const std::string kNewlinePreview = "tui.keymap.editor.insert_newline = \"f13\"";
-const std::string kTranscriptPreview = "tui.keymap.global.open_transcript = \"f14\"";
-const std::string kNewlineEntry =
-    "insert_newline = [\"ctrl-j\", \"ctrl-m\", \"enter\", \"shift-enter\", \"alt-enter\", \"f13\"]";
-const std::string kTranscriptEntry = "open_transcript = [\"ctrl-t\", \"f14\"]";
+const std::string kNewlinePreview = "tui.keymap.editor.insert_newline = \"alt-shift-n\"";
+const std::string kTranscriptPreview = "tui.keymap.global.open_transcript = \"alt-shift-r\"";
+const std::string kNewlineEntry = "insert_newline = [\"ctrl-j\", \"ctrl-m\", \"enter\", "
+                                  "\"shift-enter\", \"alt-enter\", \"alt-shift-n\"]";
+const std::string kTranscriptEntry = "open_transcript = [\"ctrl-t\", \"alt-shift-r\"]";
 const std::string kFresh =
     "[tui.keymap.editor]\n" + kNewlineEntry + "\n\n[tui.keymap.global]\n" + kTranscriptEntry + "\n";
 // What earlier versions of the adapter wrote into a file without [tui].
@@ -71,9 +71,10 @@ TEST(CodexBindings, PlansTheEdgeCases) {
     };
     const std::string conflicting = "[tui.keymap.editor]\ninsert_newline = \"enter\"\n";
     const std::string twice_used =
-        "[tui.keymap.editor]\nscroll = \"f14\"\n"
-        "[tui.keymap.global]\npager = \"f14\"\nmore = [\"x\", \"f14\"]\n";
-    const std::string array_value = "tui.keymap.editor.insert_newline = [\"enter\", \"f13\"]\n";
+        "[tui.keymap.editor]\nscroll = \"alt-shift-r\"\n"
+        "[tui.keymap.global]\npager = \"alt-shift-r\"\nmore = [\"x\", \"alt-shift-r\"]\n";
+    const std::string array_value =
+        "tui.keymap.editor.insert_newline = [\"enter\", \"alt-shift-n\"]\n";
     const Case cases[] = {
         {"no file", "", kFresh, {kNewlinePreview, kTranscriptPreview}, {}},
         {"blank file keeps its bytes",
@@ -86,13 +87,13 @@ TEST(CodexBindings, PlansTheEdgeCases) {
          conflicting,
          {kTranscriptPreview},
          {"Codex tui.keymap.editor.insert_newline already has a different binding"}},
-        {"f14 used by one action in each context, in document order",
+        {"alt-shift-r used by one action in each context, in document order",
          twice_used,
          twice_used,
          {kNewlinePreview, kTranscriptPreview},
-         {"f14 is already used by Codex tui.keymap.editor.scroll",
-          "f14 is already used by Codex tui.keymap.global.pager",
-          "f14 is already used by Codex tui.keymap.global.more"}},
+         {"alt-shift-r is already used by Codex tui.keymap.editor.scroll",
+          "alt-shift-r is already used by Codex tui.keymap.global.pager",
+          "alt-shift-r is already used by Codex tui.keymap.global.more"}},
         {"an array holding the key matches",
          array_value,
          array_value + "\n[tui.keymap.global]\n" + kTranscriptEntry + "\n",
@@ -221,8 +222,8 @@ TEST(CodexBindings, GoldenFiles) {
         {"conflicts",
          {kTranscriptPreview},
          {"Codex tui.keymap.editor.insert_newline already has a different binding",
-          "f14 is already used by Codex tui.keymap.editor.scroll",
-          "f14 is already used by Codex tui.keymap.global.pager"}},
+          "alt-shift-r is already used by Codex tui.keymap.editor.scroll",
+          "alt-shift-r is already used by Codex tui.keymap.global.pager"}},
     };
     const bool update = std::getenv("KESTRELON_UPDATE_GOLDEN") != nullptr;
     for (const Case& c : cases) {
@@ -246,8 +247,8 @@ void expect_input_plus_entries(const std::string& input, const std::string& plan
     const toml::array* newline = after.at_path("tui.keymap.editor.insert_newline").as_array();
     const toml::array* transcript = after.at_path("tui.keymap.global.open_transcript").as_array();
     ASSERT_TRUE(newline && transcript);
-    EXPECT_EQ(newline->back().value<std::string>(), "f13");
-    EXPECT_EQ(transcript->back().value<std::string>(), "f14");
+    EXPECT_EQ(newline->back().value<std::string>(), "alt-shift-n");
+    EXPECT_EQ(transcript->back().value<std::string>(), "alt-shift-r");
     after.erase("tui");
     EXPECT_EQ(after, before);
 }
@@ -295,8 +296,8 @@ TEST(CodexBindings, KeepsCodexDefaultKeysAndGivesThemBack) {
         return out;
     };
     EXPECT_EQ(keys("tui.keymap.editor.insert_newline"),
-              Lines({"ctrl-j", "ctrl-m", "enter", "shift-enter", "alt-enter", "f13"}));
-    EXPECT_EQ(keys("tui.keymap.global.open_transcript"), Lines({"ctrl-t", "f14"}));
+              Lines({"ctrl-j", "ctrl-m", "enter", "shift-enter", "alt-enter", "alt-shift-n"}));
+    EXPECT_EQ(keys("tui.keymap.global.open_transcript"), Lines({"ctrl-t", "alt-shift-r"}));
     EXPECT_EQ(codex_defaults_version(), "0.177.3");
 
     struct Case {
@@ -307,9 +308,13 @@ TEST(CodexBindings, KeepsCodexDefaultKeysAndGivesThemBack) {
     const Case cases[] = {
         {"exactly what the adapter wrote goes", kFresh, ""},
         {"a key the user added stays, ours goes",
+         "[tui.keymap.editor]\ninsert_newline = [\"ctrl-j\", \"alt-shift-n\", \"ctrl-x\"]\n",
+         "[tui.keymap.editor]\ninsert_newline = [\"ctrl-j\", \"ctrl-x\"]\n"},
+        {"a key an earlier version wrote goes too",
          "[tui.keymap.editor]\ninsert_newline = [\"ctrl-j\", \"f13\", \"ctrl-x\"]\n",
          "[tui.keymap.editor]\ninsert_newline = [\"ctrl-j\", \"ctrl-x\"]\n"},
-        {"our key alone goes with its entry", "tui.keymap.editor.insert_newline = [\"f13\"]\n", ""},
+        {"our key alone goes with its entry",
+         "tui.keymap.editor.insert_newline = [\"alt-shift-n\"]\n", ""},
         {"the string an earlier version wrote goes", kInlineFresh, ""},
     };
     for (const Case& c : cases) {
@@ -319,27 +324,48 @@ TEST(CodexBindings, KeepsCodexDefaultKeysAndGivesThemBack) {
     }
 }
 
-// Versions that bound F15 to the transcript (Codex reads the F15 of xterm
-// and VTE terminals, ESC[28~, as F13) left installs that are neither in
-// place nor in conflict; repair (strip, then plan) swaps the key and keeps
-// Codex's defaults, and stripping takes either key out.
-TEST(CodexBindings, TheRetiredTranscriptKeyIsRepaired) {
-    const std::string earlier_install = "[tui.keymap.editor]\n" + kNewlineEntry +
-                                        "\n\n[tui.keymap.global]\n"
-                                        "open_transcript = [\"ctrl-t\", \"f15\"]\n";
-    auto plan = plan_codex_bindings(earlier_install);
-    ASSERT_TRUE(plan) << plan.error();
-    EXPECT_TRUE(plan->conflicts.empty());
-    EXPECT_TRUE(plan->outdated);
-    EXPECT_FALSE(plan->in_place);
-    EXPECT_EQ(plan->preview, Lines({kNewlinePreview, kTranscriptPreview}));
+// Earlier versions bound function keys: F15 to the transcript (Codex reads
+// the F15 of xterm and VTE terminals, ESC[28~, as F13), then F13 to the new
+// line and F14 to the transcript, which KDE and GNOME cannot send on a stock
+// layout. Their installs are neither in place nor in conflict; repair
+// (strip, then plan) swaps the keys and keeps Codex's defaults, and
+// stripping takes every such key out.
+TEST(CodexBindings, RetiredKeysAreRepaired) {
+    const std::string newline_defaults =
+        "insert_newline = [\"ctrl-j\", \"ctrl-m\", \"enter\", \"shift-enter\", \"alt-enter\", ";
+    struct Case {
+        const char* desc;
+        std::string install;
+    };
+    const Case cases[] = {
+        {"F13 and F15", "[tui.keymap.editor]\n" + newline_defaults +
+                            "\"f13\"]\n\n[tui.keymap.global]\n"
+                            "open_transcript = [\"ctrl-t\", \"f15\"]\n"},
+        {"F13 and F14", "[tui.keymap.editor]\n" + newline_defaults +
+                            "\"f13\"]\n\n[tui.keymap.global]\n"
+                            "open_transcript = [\"ctrl-t\", \"f14\"]\n"},
+        {"only the new line still F13", "[tui.keymap.editor]\n" + newline_defaults +
+                                            "\"f13\"]\n\n[tui.keymap.global]\n" + kTranscriptEntry +
+                                            "\n"},
+        {"only the transcript still F14", "[tui.keymap.editor]\n" + kNewlineEntry +
+                                              "\n\n[tui.keymap.global]\n"
+                                              "open_transcript = [\"ctrl-t\", \"f14\"]\n"},
+    };
+    for (const Case& c : cases) {
+        auto plan = plan_codex_bindings(c.install);
+        ASSERT_TRUE(plan) << c.desc << ": " << plan.error();
+        EXPECT_TRUE(plan->conflicts.empty()) << c.desc;
+        EXPECT_TRUE(plan->outdated) << c.desc;
+        EXPECT_FALSE(plan->in_place) << c.desc;
+        EXPECT_EQ(plan->preview, Lines({kNewlinePreview, kTranscriptPreview})) << c.desc;
 
-    auto stripped = strip_codex_bindings("", earlier_install);
-    ASSERT_TRUE(stripped) << stripped.error();
-    EXPECT_EQ(*stripped, "");
-    auto repaired = plan_codex_bindings(*stripped);
-    ASSERT_TRUE(repaired) << repaired.error();
-    EXPECT_EQ(repaired->content, kFresh);
+        auto stripped = strip_codex_bindings("", c.install);
+        ASSERT_TRUE(stripped) << c.desc << ": " << stripped.error();
+        EXPECT_EQ(*stripped, "") << c.desc;
+        auto repaired = plan_codex_bindings(*stripped);
+        ASSERT_TRUE(repaired) << c.desc << ": " << repaired.error();
+        EXPECT_EQ(repaired->content, kFresh) << c.desc;
+    }
 
     auto current = plan_codex_bindings(kFresh);
     ASSERT_TRUE(current) << current.error();

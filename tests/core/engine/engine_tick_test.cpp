@@ -467,8 +467,15 @@ TEST_F(EngineTickTest, AltChordsOfCharactersGetEscapeFirstInXterm) {
     foreground = "xterm";
     key_downs.clear();
     tap(GamepadButton::South);
-    EXPECT_EQ(names_sent(), (std::vector<std::string>{"F13"}));
-    EXPECT_EQ(asked, 2) << "F13 needs no window";
+    EXPECT_EQ(names_sent(), (std::vector<std::string>{"Escape", "Shift", "Unicode('n')"}));
+    EXPECT_EQ(asked, 3);
+
+    layer_shift(false);
+    ticks(1);
+    key_downs.clear();
+    tap(GamepadButton::South);
+    EXPECT_EQ(names_sent(), (std::vector<std::string>{"Return"}));
+    EXPECT_EQ(asked, 3) << "Return needs no window";
 }
 
 TEST_F(EngineTickTest, LosingTheControllerPublishesDefaultsAndKeepsEvents) {

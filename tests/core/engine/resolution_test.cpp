@@ -83,11 +83,11 @@ const ToolRow kToolRows[] = {
 
 // Optimized overrides; "" falls through to the native table.
 const ToolRow kOverrideRows[] = {
-    {Newline, "Alt+Shift+n", "Alt+Shift+n", "F13"},
+    {Newline, "Alt+Shift+n", "Alt+Shift+n", "Alt+Shift+n"},
     {PermissionMode, "Alt+Shift+m", "Alt+Shift+m", ""},
     {Activity, "Alt+Shift+t", "Alt+Shift+t", ""},
     {Background, "Alt+Shift+b", "Alt+Shift+b", ""},
-    {Review, "Alt+Shift+o", "Alt+Shift+r", "F14"},
+    {Review, "Alt+Shift+o", "Alt+Shift+r", "Alt+Shift+r"},
     {Details, "", "Alt+Shift+d", ""},
 };
 
@@ -324,7 +324,7 @@ TEST(Resolution, NamedSituations) {
          true,
          V::Unknown,
          Newline,
-         "F13",
+         "Alt+Shift+n",
          {}},
         {"codex optimized review",
          P::Codex,
@@ -333,7 +333,7 @@ TEST(Resolution, NamedSituations) {
          true,
          V::Unknown,
          Review,
-         "F14",
+         "Alt+Shift+r",
          {}},
         {"codex optimized permission mode", P::Codex, L::Command, I::North, true, V::Unknown,
          PermissionMode, "", reason::kToolAdapter},

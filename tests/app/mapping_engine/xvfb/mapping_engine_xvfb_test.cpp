@@ -12,6 +12,7 @@
 // After gtest: Xlib defines macros (None, Status) that collide with it.
 #include "tests/support/x11_test_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -121,18 +122,56 @@ TEST_F(MappingEngineXvfbTest, CommandLayerNewlineUsesTheInstalledAdapterChord) {
     EXPECT_EQ(state.action_events[0].layer, Layer::Command);
 }
 
+// Takes a keysym out of the server's keymap for its lifetime, as a layout
+// without the character would.
+class KeymapWithout {
+public:
+    explicit KeymapWithout(KeySym keysym) : display_(XOpenDisplay(nullptr)) {
+        int min_keycode = 0;
+        int max_keycode = 0;
+        XDisplayKeycodes(display_, &min_keycode, &max_keycode);
+        const int count = max_keycode - min_keycode + 1;
+        KeySym* map =
+            XGetKeyboardMapping(display_, static_cast<KeyCode>(min_keycode), count, &per_keycode_);
+        for (int keycode = 0; keycode < count; ++keycode) {
+            KeySym* syms = map + static_cast<std::ptrdiff_t>(keycode) * per_keycode_;
+            if (std::find(syms, syms + per_keycode_, keysym) == syms + per_keycode_)
+                continue;
+            saved_.push_back(
+                {min_keycode + keycode, std::vector<KeySym>(syms, syms + per_keycode_)});
+            std::vector<KeySym> empty(static_cast<std::size_t>(per_keycode_), NoSymbol);
+            XChangeKeyboardMapping(display_, min_keycode + keycode, per_keycode_, empty.data(), 1);
+        }
+        XFree(map);
+        XSync(display_, False);
+    }
+    ~KeymapWithout() {
+        for (auto& [keycode, syms] : saved_)
+            XChangeKeyboardMapping(display_, keycode, per_keycode_, syms.data(), 1);
+        XCloseDisplay(display_);
+    }
+    KeymapWithout(const KeymapWithout&) = delete;
+    KeymapWithout& operator=(const KeymapWithout&) = delete;
+
+private:
+    Display* display_;
+    int per_keycode_ = 0;
+    std::vector<std::pair<int, std::vector<KeySym>>> saved_;
+};
+
 TEST_F(MappingEngineXvfbTest, FunctionKeysMissingFromTheKeymapStillArrive) {
-    // Codex's adapter binds newline to F13, which Xvfb's keymap lacks.
-    shared->set_active_profile(Profile::Codex);
-    shared->set_adapter_mode(Profile::Codex, AdapterMode::Optimized);
+    // Gemini's own details key is F12; here the keymap has no F12.
+    KeymapWithout no_f12(XK_F12);
+    ASSERT_EQ(window->server_keycode_of(XK_F12), 0);
+    shared->set_active_profile(Profile::Gemini);
     hold_layer_shift();
-    press(SDL_CONTROLLER_BUTTON_A, 2);
+    press(SDL_CONTROLLER_BUTTON_RIGHTSTICK, 2);
     release_layer_shift();
-    EXPECT_THAT(window->collect(), ElementsAre("KeyPress F13 []", "KeyRelease F13 []"));
+    EXPECT_THAT(window->collect(), ElementsAre("KeyPress F12 []", "KeyRelease F12 []"));
     int spare_while_running = window->spare_keycode_count();
     engine.reset();
     EXPECT_EQ(window->spare_keycode_count(), spare_while_running + 1);
-    EXPECT_EQ(window->server_keycode_of(0xFFCA /* F13 */), 0);
+    EXPECT_EQ(window->server_keycode_of(XK_F12), 0);
 }
 
 TEST_F(MappingEngineXvfbTest, AHeldDpadRepeatsAndRecordsOnlyThePress) {

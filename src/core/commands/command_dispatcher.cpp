@@ -2,6 +2,7 @@
 
 #include "core/adapters/tool_adapters.h"
 #include "core/commands/command_arguments.h"
+#include "core/engine/key_delivery.h"
 #include "core/settings/active_profile_setting.h"
 #include "core/settings/settings_registry.h"
 #include "core/text/utf8.h"
@@ -94,9 +95,23 @@ CommandOutcome set_engine_enabled(CommandContext& context) {
     return ok(to_json(state));
 }
 
+// The keys of the profile's adapter that this desktop cannot send; none
+// known when no sink opens (the keys then fail as they are sent).
+std::vector<std::string> undeliverable_keys(CommandServices& services, Profile profile) {
+    if (!services.input_sinks)
+        return {};
+    auto sink = services.input_sinks();
+    if (!sink)
+        return {};
+    return undeliverable_adapter_keys(profile, **sink);
+}
+
 // The engine learns a profile's adapter mode from every status it computes;
-// the engine lock is taken only for that assignment.
-Json synced_status(CommandServices& services, const ToolAdapterStatus& status) {
+// the engine lock is taken only for that assignment. An adapter whose keys
+// this desktop cannot send is not used.
+Json synced_status(CommandServices& services, ToolAdapterStatus status) {
+    if (status.mode == AdapterMode::Optimized)
+        limit_to_deliverable_keys(status, undeliverable_keys(services, status.profile));
     services.engine->set_adapter_mode(status.profile, status.mode);
     return to_json(status);
 }

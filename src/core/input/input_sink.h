@@ -31,6 +31,15 @@ public:
 
     // The layout key for a character, or nullopt when no key produces it.
     virtual std::optional<LayoutKey> layout_key_for(char32_t character) = 0;
+
+    // Whether the event arrives as it is on this backend. X11 lends keycodes
+    // and a wlroots virtual keyboard carries its own keymap, so they deliver
+    // any named key and any typed character; a compositor that takes only
+    // the seat's keys (KWin's fake input, Mutter's remote desktop) delivers
+    // only what the layout has: no F13 on a stock layout (its key types
+    // XF86Tools), no 'é' on a US one. A character key (a chord's letter)
+    // needs a key of the layout everywhere.
+    virtual bool can_deliver(const InputEvent& event) = 0;
 };
 
 // Creates a sink; an error means input synthesis is unavailable right now.

@@ -3,6 +3,7 @@
 #include "core/input/key.h"
 #include "core/text/utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -144,6 +145,20 @@ std::optional<LayoutKey> RecordingInputSink::layout_key_for(char32_t character) 
     if (!key)
         return std::nullopt;
     return LayoutKey{key->needs_shift};
+}
+
+bool RecordingInputSink::can_deliver(const InputEvent& event) {
+    if (const auto* key = std::get_if<KeyInput>(&event)) {
+        if (key->key.is_character() && !recording_layout_key_for(key->key.character))
+            return false;
+        return !recording_->layout_only ||
+               std::ranges::find(recording_->keys_outside_layout, key->key) ==
+                   recording_->keys_outside_layout.end();
+    }
+    if (const auto* text = std::get_if<TextInput>(&event); text && recording_->layout_only)
+        return text->character == U'\t' || text->character == U'\n' ||
+               recording_layout_key_for(text->character).has_value();
+    return true;
 }
 
 InputSinkFactory recording_input_sink_factory(std::shared_ptr<InputRecording> recording) {

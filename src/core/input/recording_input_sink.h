@@ -34,6 +34,12 @@ struct InputRecording {
     // Injected failures.
     bool creation_unavailable = false;      // every creation fails
     std::optional<std::string> failing_key; // synthesiser key name, e.g. "End"
+    // A desktop that takes only its layout's keys: text without a key of the
+    // recording layout and these keys cannot be delivered (by default any
+    // text can, as with SendInput's Unicode events; a character key always
+    // needs a key of the layout).
+    bool layout_only = false;
+    std::vector<Key> keys_outside_layout;
 
     // Called for every recorded event, in order, as it is sent.
     std::function<void(const InputEvent&)> on_event;
@@ -48,6 +54,7 @@ public:
     explicit RecordingInputSink(std::shared_ptr<InputRecording> recording);
     Status send(std::span<const InputEvent> events) override;
     std::optional<LayoutKey> layout_key_for(char32_t character) override;
+    bool can_deliver(const InputEvent& event) override;
 
 private:
     std::shared_ptr<InputRecording> recording_;

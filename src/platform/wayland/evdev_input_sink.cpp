@@ -59,12 +59,24 @@ void EvdevInputSink::press(std::uint32_t evdev_code, bool down) {
         held_codes_.erase(std::next(held).base());
 }
 
-Status EvdevInputSink::send_key(const KeyInput& input) {
+std::optional<SeatKey> EvdevInputSink::seat_key_for(const Key& key) {
     const SeatKeymap& keymap = device_->keymap();
-    const std::optional<SeatKey> key =
-        input.key.is_character()
-            ? keymap.key_for_character(input.key.character)
-            : keymap.key_for_keysym(named_key_info(input.key.named_key).keysym);
+    return key.is_character() ? keymap.key_for_character(key.character)
+                              : keymap.key_for_keysym(named_key_info(key.named_key).keysym);
+}
+
+// Only what the seat's layout has a key for: a key is found as send_key
+// finds it, a character as send_text does.
+bool EvdevInputSink::can_deliver(const InputEvent& event) {
+    if (const auto* key = std::get_if<KeyInput>(&event))
+        return seat_key_for(key->key).has_value();
+    if (const auto* text = std::get_if<TextInput>(&event))
+        return device_->keymap().key_for_character(text->character).has_value();
+    return true;
+}
+
+Status EvdevInputSink::send_key(const KeyInput& input) {
+    const std::optional<SeatKey> key = seat_key_for(input.key);
     if (!key) {
         if (input.key.is_character())
             return fail(no_key_text(input.key.character));

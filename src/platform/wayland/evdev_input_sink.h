@@ -42,8 +42,10 @@ public:
 
     Status send(std::span<const InputEvent> events) override;
     std::optional<LayoutKey> layout_key_for(char32_t character) override;
+    bool can_deliver(const InputEvent& event) override;
 
 private:
+    std::optional<SeatKey> seat_key_for(const Key& key);
     Status send_event(const InputEvent& event);
     Status send_key(const KeyInput& input);
     Status send_text(char32_t character);

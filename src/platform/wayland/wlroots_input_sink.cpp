@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace kestrelon {
@@ -394,6 +395,12 @@ public:
 
     Status send(std::span<const InputEvent> events) override;
     std::optional<LayoutKey> layout_key_for(char32_t character) override;
+    // The virtual keyboard's keymap is ours: any named key and any typed
+    // character; a character key must be on the layout (see Synthesiser).
+    bool can_deliver(const InputEvent& event) override {
+        const auto* key = std::get_if<KeyInput>(&event);
+        return !key || !key->key.is_character() || layout_key_for(key->key.character).has_value();
+    }
 
 private:
     Status send_key(const KeyInput& input);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <variant>
 
 namespace kestrelon {
 namespace {
@@ -262,6 +263,11 @@ std::optional<LayoutKey> X11InputSink::layout_key_for(char32_t character) {
     if (!found)
         return std::nullopt;
     return LayoutKey{.needs_shift = found->level == 1};
+}
+
+bool X11InputSink::can_deliver(const InputEvent& event) {
+    const auto* key = std::get_if<KeyInput>(&event);
+    return !key || !key->key.is_character() || layout_key_for(key->key.character).has_value();
 }
 
 InputSinkFactory x11_input_sink_factory() {

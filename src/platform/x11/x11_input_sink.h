@@ -34,6 +34,9 @@ public:
 
     Status send(std::span<const InputEvent> events) override;
     std::optional<LayoutKey> layout_key_for(char32_t character) override;
+    // A named key or typed text the map lacks gets a lent keycode; a
+    // character key must be on the layout (see Synthesiser).
+    bool can_deliver(const InputEvent& event) override;
 
 private:
     // A key of the current keymap and the level (0 or 1) that carries a keysym.

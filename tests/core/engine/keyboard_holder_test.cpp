@@ -100,6 +100,7 @@ class FailingSink final : public InputSink {
 public:
     Status send(std::span<const InputEvent>) override { return fail("queue full"); }
     std::optional<LayoutKey> layout_key_for(char32_t) override { return std::nullopt; }
+    bool can_deliver(const InputEvent&) override { return true; }
 };
 
 TEST(KeyboardHolderScroll, FailureText) {

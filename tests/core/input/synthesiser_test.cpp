@@ -105,6 +105,7 @@ public:
     std::optional<LayoutKey> layout_key_for(char32_t c) override {
         return inner_.layout_key_for(c);
     }
+    bool can_deliver(const InputEvent& event) override { return inner_.can_deliver(event); }
 
 private:
     RecordingInputSink inner_;

@@ -47,6 +47,7 @@ public:
     std::optional<LayoutKey> layout_key_for(char32_t character) override {
         return real_->layout_key_for(character);
     }
+    bool can_deliver(const InputEvent& event) override { return real_->can_deliver(event); }
 
 private:
     std::unique_ptr<InputSink> real_;

@@ -18,7 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from harness import APP, CLI, ROOT, KestrelonApp, wait_for  # noqa: E402
-from key_checks import check_focus_follows, check_keys, check_profile_follows, context_of  # noqa: E402
+from key_checks import (check_focus_follows, check_keys, check_profile_follows,  # noqa: E402
+                        check_unpastable_text_fails, context_of)
 from wayland_desktops import FOCUS_EXTENSION, DesktopUnavailable, GnomeDesktop  # noqa: E402
 
 EXTENSION = os.path.join(ROOT, "build", "gnome-shell-extension", "legacy", FOCUS_EXTENSION)
@@ -55,6 +56,8 @@ def check_portal_keys(desktop, binary):
         context_of(app, first.app_id)
         check_keys(app, first)
         print("ok - through the portal: south, Ctrl+C, Alt+Shift+N and typed text reach a native terminal")
+        check_unpastable_text_fails(app, first)
+        print("ok - text outside the layout fails in one line, typing nothing")
         second = desktop.terminal("logtty-b")
         check_focus_follows(app, [second, first], focus_by_switching(desktop))
         print("ok - the window context follows the focus between two native windows")

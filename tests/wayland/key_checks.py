@@ -4,9 +4,11 @@ app: each raises AssertionError with what the terminal read instead.
     check_keys(app, term)                          # south, Ctrl+C, Alt+Shift+N, text
     check_focus_follows(app, [a, b, a], focus)     # focus(app_id) moves the focus
     check_profile_follows(app, open_shell)         # open_shell() focuses a shell
+    check_pasted_text(desktop, app, term)          # text outside the layout
 """
 
 import json
+import subprocess
 import time
 
 from webdriver_client import wait_for
@@ -55,3 +57,41 @@ def check_profile_follows(app, open_shell):
     state = wait_for("the profile to follow the shell", lambda: (
         lambda s: s if s["active_profile"] == "terminal" else None)(app.controller_state()), timeout=10)
     assert state["profile_reason"].startswith("Following: Terminal in "), state
+
+
+# Outside a US layout: typed where the layout has keys, pasted elsewhere.
+TEXT_OUTSIDE_LAYOUT = "héllo → 世界"
+USERS_CLIPBOARD = "the user's own words"
+
+
+def set_clipboard(desktop, text):
+    # wl-copy stays behind serving the text: its streams must not be ours.
+    subprocess.run(["wl-copy", "--", text], env=desktop.env, check=True, timeout=10,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def clipboard(desktop):
+    return subprocess.run(["wl-paste", "--no-newline"], env=desktop.env, capture_output=True,
+                          timeout=10).stdout.decode()
+
+
+def check_pasted_text(desktop, app, term):
+    """Characters the layout lacks arrive through the clipboard (Ctrl+Shift+V
+    in the terminal), byte for byte, and the user's clipboard is the same
+    afterwards."""
+    set_clipboard(desktop, USERS_CLIPBOARD)
+    app.app("invoke", "type_text", json.dumps({"text": TEXT_OUTSIDE_LAYOUT}))
+    term.wait_for_bytes(TEXT_OUTSIDE_LAYOUT.encode())
+    assert clipboard(desktop) == USERS_CLIPBOARD, clipboard(desktop)
+
+
+def check_unpastable_text_fails(app, term):
+    """Where no clipboard can paste, text the layout lacks fails in one line
+    and types nothing at all."""
+    result = app.app("invoke", "type_text", json.dumps({"text": TEXT_OUTSIDE_LAYOUT}), check=False)
+    said = (result.stdout + result.stderr).strip()
+    assert result.returncode != 0, said
+    assert "\"é\" has no key on this keyboard layout" in said, said
+    assert "\n" not in said, said
+    time.sleep(0.3)
+    assert term.read() == b"", term.read()

@@ -93,6 +93,7 @@ Result<std::unique_ptr<Backend>> Backend::create(LogSink& log, BackendOptions op
             .log = &log}));
     services.window_source = backend->session_->window_source;
     services.input_sinks = backend->session_->input_sinks;
+    services.clipboards = backend->session_->clipboards;
     services.adapters = make_system_adapter_context();
     services.log = &log;
     backend->dictation_ = make_dictation_service(*backend, log, std::move(options));

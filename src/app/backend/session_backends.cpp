@@ -8,6 +8,7 @@
 #include "platform/wayland/foreign_toplevel_window_source.h"
 #include "platform/wayland/sway_window_source.h"
 #include "platform/wayland/wayland_globals.h"
+#include "platform/wayland/wl_clipboard.h"
 #include "platform/wayland/wlroots_input_sink.h"
 #include "platform/x11/x11_input_sink.h"
 #include "platform/x11/x11_window_source.h"
@@ -102,6 +103,8 @@ SessionBackends open_session_backends(SessionFacts facts, const SessionOptions& 
     session.windows = choose_window_source(facts);
     session.input_sinks = input_sinks_for(session, facts, options);
     session.window_source = window_source_for(session.windows, facts);
+    if (session.output.backend == OutputBackend::Kde)
+        session.clipboards = wl_clipboard_factory();
     if (session.output.backend == OutputBackend::X11) {
         session.terminal_windows = [] {
             return std::make_unique<X11WindowSource>();

@@ -11,6 +11,7 @@
 //     SessionBackends session = open_session_backends();
 //     log.info(keys_route_line(session.output));
 
+#include "core/input/clipboard.h"
 #include "core/input/input_consent.h"
 #include "core/input/input_sink.h"
 #include "core/input/output_backend.h"
@@ -37,6 +38,10 @@ struct SessionBackends {
     // The desktop's consent dialog where keys need the user's leave first
     // (GNOME's portal); null elsewhere.
     std::shared_ptr<InputConsentPrompt> input_consent;
+    // The clipboard that pastes text the chosen path cannot type: KDE's
+    // (wl-clipboard); empty where every character types (X11, wlroots) and
+    // where none is reachable yet (GNOME).
+    ClipboardFactory clipboards;
     // The chosen window source, shared by the commands.
     std::shared_ptr<WindowContextSource> window_source;
     // A window source of its own for the engine thread's terminal Alt rule,

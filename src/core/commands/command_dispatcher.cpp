@@ -258,7 +258,9 @@ const Command* find_command(std::string_view name) {
 } // namespace
 
 CommandDispatcher::CommandDispatcher(CommandServices services)
-    : services_(std::move(services)), direct_input_(services_.input_sinks, *services_.log) {}
+    : services_(std::move(services)), direct_input_(services_.input_sinks, *services_.log,
+                                                    services_.clipboards, services_.window_source) {
+}
 
 std::span<const std::string_view> CommandDispatcher::command_names() {
     return kCommandNames;

@@ -44,6 +44,9 @@ struct CommandServices {
     std::shared_ptr<WindowContextSource> window_source;
     // Opens a new input sink for each direct input command.
     InputSinkFactory input_sinks;
+    // Opens the clipboard that pastes text the layout cannot type; empty
+    // where every character can be typed (X11, wlroots) or none exists.
+    ClipboardFactory clipboards;
     // The tool adapters' environment, files, processes and clock.
     AdapterContext adapters;
     // The speech service behind the dictation commands; without one,

@@ -1,10 +1,14 @@
 #include "core/commands/direct_input.h"
 
+#include "core/input/clipboard_paste.h"
 #include "core/input/key.h"
 #include "core/input/synthesiser.h"
+#include "core/input/text_runs.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
+#include "core/window/window_rules.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -98,8 +102,10 @@ Result<std::vector<Modifier>> modifiers_named(const std::vector<std::string>& na
 
 } // namespace
 
-DirectInput::DirectInput(InputSinkFactory make_sink, LogSink& log)
-    : make_sink_(std::move(make_sink)), log_(log) {}
+DirectInput::DirectInput(InputSinkFactory make_sink, LogSink& log, ClipboardFactory clipboards,
+                         std::shared_ptr<WindowContextSource> windows)
+    : make_sink_(std::move(make_sink)), log_(log), clipboards_(std::move(clipboards)),
+      windows_(std::move(windows)) {}
 
 Status DirectInput::synthesize_key(std::string_view key,
                                    const std::vector<std::string>& modifier_names) {
@@ -140,10 +146,31 @@ Status DirectInput::type_text(std::string_view text) {
               "...");
     if (text.find('\0') != std::string_view::npos)
         return fail("Failed to type text: the text contained a null byte");
-    auto synthesiser = TRY(with_context(Synthesiser::create(make_sink_), "Failed to type text"));
-    TRY(with_context(synthesiser.type_text(text), "Failed to type text"));
+    TRY(with_context(deliver_text(text), "Failed to type text"));
     log_.info("📝 Text typed successfully");
     return {};
+}
+
+// Typed runs as keys, the others pasted; the clipboard is opened before
+// anything is typed, so text that cannot be pasted types nothing at all.
+Status DirectInput::deliver_text(std::string_view text) {
+    if (const std::optional<std::string> error = utf8_error(text))
+        return fail("the text is not valid UTF-8: " + *error);
+    auto synthesiser = TRY(Synthesiser::create(make_sink_));
+    const std::vector<TextRun> runs =
+        split_text_runs(text, [&](char32_t c) { return synthesiser.can_type(c); });
+    const auto first_pasted = std::ranges::find_if(runs, &TextRun::pasted);
+    std::unique_ptr<Clipboard> clipboard;
+    if (first_pasted != runs.end()) {
+        const std::string outside =
+            "\"" + first_pasted->text + "\" has no key on this keyboard layout";
+        if (!clipboards_)
+            return fail(outside + " and this desktop offers no clipboard to paste it");
+        clipboard = TRY(with_context(clipboards_(), outside + " and the clipboard is unavailable"));
+    }
+    const PasteKeys keys =
+        paste_keys_of(window_context_of(windows_ ? windows_->foreground_window() : std::nullopt));
+    return type_and_paste(synthesiser, clipboard.get(), runs, keys);
 }
 
 } // namespace kestrelon

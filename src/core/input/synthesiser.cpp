@@ -161,6 +161,10 @@ Status Synthesiser::type_text(std::string_view text) {
     return flush();
 }
 
+bool Synthesiser::can_type(char32_t character) const {
+    return sink_ && sink_->can_deliver(InputEvent{TextInput{character}});
+}
+
 Status Synthesiser::wheel(std::int32_t steps) {
     const InputEvent event{WheelInput{steps}};
     return send({&event, 1});

@@ -62,6 +62,9 @@ public:
     // NUL character or invalid UTF-8 types nothing and fails.
     Status type_text(std::string_view text);
 
+    // Whether type_text can type the character here (the sink's answer).
+    bool can_type(char32_t character) const;
+
     // One wheel event of whole notches; positive steps scroll down.
     Status wheel(std::int32_t steps);
     // One relative pointer movement.

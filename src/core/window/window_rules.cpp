@@ -176,4 +176,8 @@ WindowContext window_context_of(const std::optional<ForegroundWindow>& window) {
     return context;
 }
 
+PasteKeys paste_keys_of(const WindowContext& context) {
+    return context.app_id == "terminal" ? PasteKeys::CtrlShiftV : PasteKeys::CtrlV;
+}
+
 } // namespace kestrelon

@@ -9,6 +9,7 @@
 
 #include "core/window/window_context.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,12 @@ std::string display_name_of(const std::optional<std::string>& executable_name);
 // The classification id of a display name ("Xcode" -> "xcode", "Microsoft
 // Edge" -> "microsoft").
 std::string app_id_of(std::string_view display_name);
+
+// The keys that paste the clipboard into a window: Ctrl+Shift+V in a
+// terminal (whose Ctrl+V is a key of its own for the program inside, a
+// literal-next in a shell), Ctrl+V anywhere else.
+enum class PasteKeys : std::uint8_t { CtrlV, CtrlShiftV };
+PasteKeys paste_keys_of(const WindowContext& context);
 
 struct EditorFile {
     std::optional<std::string> name;

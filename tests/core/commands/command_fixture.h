@@ -47,6 +47,7 @@ protected:
         };
         services.window_source = window;
         services.input_sinks = recording_input_sink_factory(input);
+        services.clipboards = clipboards;
         services.log = &log;
         dispatcher = std::make_unique<CommandDispatcher>(std::move(services));
     }
@@ -91,6 +92,8 @@ protected:
         std::filesystem::path("/data/dev.kestrelon.app"), io, timers.factory(), log);
     std::shared_ptr<ScriptedWindowSource> window = std::make_shared<ScriptedWindowSource>();
     std::shared_ptr<InputRecording> input = std::make_shared<InputRecording>();
+    // Set before make_dispatcher(); none by default.
+    ClipboardFactory clipboards;
     std::unique_ptr<CommandDispatcher> dispatcher;
 };
 

@@ -1,6 +1,15 @@
 #include "tests/core/commands/command_fixture.h"
 
+#include "core/text/utf8.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
 
 namespace kestrelon {
 namespace {
@@ -227,6 +236,203 @@ TEST_F(DirectInputTest, TypedTextBecomesUnicodeUnits) {
     }
     EXPECT_EQ(units, (std::vector<std::uint16_t>{0xE9, 0xD83C, 0xDFAE}));
     EXPECT_EQ(log.info_lines.front(), "📝 Typing text: é🎮...");
+}
+
+// A clipboard writing what it is asked into one timeline with the keys and
+// text sent: the offered text counts as pasted once a v goes down after the
+// offer (with Ctrl held: the sink records every key it is sent).
+struct ClipboardScript {
+    std::vector<std::string> timeline;
+    std::optional<ClipboardContent> content;
+    bool offered = false;
+    bool pasted = false;
+    int opened = 0;
+    std::optional<std::string> open_error;
+    std::optional<std::string> save_error;
+    bool window_ignores_paste = false;
+};
+
+class ScriptedClipboard final : public Clipboard {
+public:
+    explicit ScriptedClipboard(std::shared_ptr<ClipboardScript> script)
+        : script_(std::move(script)) {}
+    Result<std::optional<ClipboardContent>> save() override {
+        script_->timeline.push_back("save");
+        if (script_->save_error)
+            return fail(*script_->save_error);
+        return script_->content;
+    }
+    Status offer_for_one_paste(std::string_view text) override {
+        script_->timeline.push_back("offer " + std::string(text));
+        script_->offered = true;
+        script_->pasted = false;
+        return {};
+    }
+    Status wait_until_pasted(std::chrono::milliseconds) override {
+        script_->timeline.push_back("wait");
+        if (!script_->pasted || script_->window_ignores_paste)
+            return fail("nobody asked for the text");
+        return {};
+    }
+    Status restore(const std::optional<ClipboardContent>& saved) override {
+        script_->timeline.push_back(saved ? "restore " + saved->data : "restore nothing");
+        script_->content = saved;
+        script_->offered = false;
+        return {};
+    }
+
+private:
+    std::shared_ptr<ClipboardScript> script_;
+};
+
+class PasteTest : public DirectInputTest {
+protected:
+    PasteTest() {
+        script->content = ClipboardContent{"text/plain;charset=utf-8", "the user's"};
+        arm();
+    }
+
+    // A fresh dispatcher over `input` and `script`.
+    void arm() {
+        input->layout_only = true; // a US layout that sends nothing else
+        input->on_event = [script = script](const InputEvent& event) {
+            if (const auto* text = std::get_if<TextInput>(&event)) {
+                std::string typed = "type ";
+                append_utf8(typed, text->character);
+                script->timeline.push_back(typed);
+            } else if (const auto* key = std::get_if<KeyInput>(&event)) {
+                script->timeline.push_back(synthesiser_key_name(key->key) +
+                                           (key->down ? " down" : " up"));
+                if (key->down && key->key == Key::character_key(U'v') && script->offered)
+                    script->pasted = true;
+            }
+        };
+        clipboards = [script = script]() -> Result<std::unique_ptr<Clipboard>> {
+            ++script->opened;
+            if (script->open_error)
+                return fail(*script->open_error);
+            return std::make_unique<ScriptedClipboard>(script);
+        };
+        make_dispatcher(nullptr);
+    }
+
+    std::shared_ptr<ClipboardScript> script = std::make_shared<ClipboardScript>();
+};
+
+using Timeline = std::vector<std::string>;
+
+const Timeline kCtrlShiftV{"Control down",    "Shift down", "Unicode('v') down",
+                           "Unicode('v') up", "Shift up",   "Control up"};
+const Timeline kCtrlV{"Control down", "Unicode('v') down", "Unicode('v') up", "Control up"};
+
+Timeline paste_of(const std::string& text, const Timeline& keys) {
+    Timeline steps{"offer " + text};
+    steps.insert(steps.end(), keys.begin(), keys.end());
+    steps.push_back("wait");
+    return steps;
+}
+
+Timeline joined(std::initializer_list<Timeline> parts) {
+    Timeline all;
+    for (const Timeline& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST_F(PasteTest, TextTheLayoutLacksIsPastedWithTheWindowsKeysAndTheClipboardGoesBack) {
+    struct Case {
+        const char* desc;
+        std::optional<ForegroundWindow> window;
+        std::optional<ClipboardContent> users;
+        std::string text;
+        Timeline want;
+    };
+    const ClipboardContent users{"text/plain;charset=utf-8", "the user's"};
+    const Case cases[] = {
+        {"a terminal takes Ctrl+Shift+V", ForegroundWindow{"logtty", "foot"}, users, "hé!",
+         joined(
+             {{"save", "type h"}, paste_of("é", kCtrlShiftV), {"type !", "restore the user's"}})},
+        {"an editor takes Ctrl+V", ForegroundWindow{"a.rs - Visual Studio Code", "code"}, users,
+         "é", joined({{"save"}, paste_of("é", kCtrlV), {"restore the user's"}})},
+        {"an empty clipboard is left empty", ForegroundWindow{"logtty", "foot"}, std::nullopt, "→",
+         joined({{"save"}, paste_of("→", kCtrlShiftV), {"restore nothing"}})},
+        {"each run pasted on its own, in order, the clipboard saved once",
+         ForegroundWindow{"logtty", "foot"}, users, "héllo → 世界",
+         joined({{"save", "type h"},
+                 paste_of("é", kCtrlShiftV),
+                 {"type l", "type l", "type o", "type  "},
+                 paste_of("→", kCtrlShiftV),
+                 {"type  "},
+                 paste_of("世界", kCtrlShiftV),
+                 {"restore the user's"}})},
+    };
+    for (const Case& c : cases) {
+        script->timeline.clear();
+        script->content = c.users;
+        window->window = c.window;
+        CommandOutcome outcome = run("type_text", Json{{"text", c.text}});
+        EXPECT_EQ(outcome.kind, Kind::Ok) << c.desc << ": " << outcome.value;
+        EXPECT_EQ(script->timeline, c.want) << c.desc;
+        EXPECT_EQ(script->content, c.users) << c.desc;
+    }
+}
+
+TEST_F(PasteTest, ADesktopThatTypesEverythingNeverTouchesTheClipboard) {
+    input->layout_only = false;
+    ASSERT_EQ(run("type_text", Json{{"text", "héllo → 世界"}}).kind, Kind::Ok);
+    EXPECT_EQ(script->opened, 0);
+    EXPECT_EQ(script->timeline.size(), 10u) << "ten characters typed";
+}
+
+TEST_F(PasteTest, APasteThatCannotBeMadeFailsInOneLine) {
+    struct Case {
+        const char* desc;
+        std::function<void()> arrange;
+        std::string want_error;
+        Timeline want;
+    };
+    const std::string outside = "Failed to type text: \"é\" has no key on this keyboard layout";
+    const Case cases[] = {
+        {"no clipboard here: nothing is typed",
+         [this] {
+             clipboards = {};
+             make_dispatcher(nullptr);
+         },
+         outside + " and this desktop offers no clipboard to paste it",
+         {}},
+        {"the clipboard does not open: nothing is typed",
+         [this] { script->open_error = "wl-copy is not installed"; },
+         outside + " and the clipboard is unavailable: wl-copy is not installed",
+         {}},
+        {"the user's clipboard cannot be read: nothing is typed",
+         [this] { script->save_error = "wl-paste timed out"; },
+         "Failed to type text: could not read the clipboard to keep it: wl-paste timed out",
+         {"save"}},
+        {"the window never asks: the user's clipboard still goes back",
+         [this] { script->window_ignores_paste = true; },
+         "Failed to type text: the focused window did not take the pasted text: nobody asked "
+         "for the text",
+         joined({{"save", "type h"}, paste_of("é", kCtrlShiftV), {"restore the user's"}})},
+        {"the paste keys fail: the user's clipboard still goes back",
+         [this] { input->failing_key = "Unicode('v')"; },
+         "Failed to type text: could not press the paste keys: injected failure",
+         {"save", "type h", "offer é", "Control down", "Shift down", "Shift up", "Control up",
+          "restore the user's"}},
+    };
+    for (const Case& c : cases) {
+        script = std::make_shared<ClipboardScript>();
+        script->content = ClipboardContent{"text/plain;charset=utf-8", "the user's"};
+        input = std::make_shared<InputRecording>();
+        arm();
+        window->window = ForegroundWindow{"logtty", "foot"};
+        c.arrange();
+        CommandOutcome outcome = run("type_text", Json{{"text", "hé!"}});
+        EXPECT_EQ(outcome.kind, Kind::Failed) << c.desc;
+        EXPECT_EQ(outcome.value, c.want_error) << c.desc;
+        EXPECT_EQ(script->timeline, c.want) << c.desc;
+        EXPECT_EQ(script->content, (ClipboardContent{"text/plain;charset=utf-8", "the user's"}))
+            << c.desc;
+    }
 }
 
 } // namespace

@@ -129,5 +129,26 @@ TEST(WindowRules, RecordMembersInOrder) {
               R"("file_name":"a.rs","file_extension":"rs","app_id":"vscode"})");
 }
 
+// Terminals take Ctrl+Shift+V (their Ctrl+V belongs to the program inside);
+// every other window, and no window at all, Ctrl+V.
+TEST(WindowRules, PasteKeys) {
+    struct PasteCase {
+        const char* desc;
+        std::optional<ForegroundWindow> window;
+        PasteKeys want;
+    };
+    const PasteCase cases[] = {
+        {"foot", ForegroundWindow{"logtty-a", "foot"}, PasteKeys::CtrlShiftV},
+        {"kitty", ForegroundWindow{"~", "kitty"}, PasteKeys::CtrlShiftV},
+        {"gnome-terminal", ForegroundWindow{"~", "gnome-terminal-server"}, PasteKeys::CtrlShiftV},
+        {"an unlisted terminal by its name", ForegroundWindow{"", "wezterm"}, PasteKeys::CtrlV},
+        {"an editor", ForegroundWindow{"a.rs - Visual Studio Code", "code"}, PasteKeys::CtrlV},
+        {"a browser", ForegroundWindow{"Docs", "firefox"}, PasteKeys::CtrlV},
+        {"no window", std::nullopt, PasteKeys::CtrlV},
+    };
+    for (const PasteCase& c : cases)
+        EXPECT_EQ(paste_keys_of(window_context_of(c.window)), c.want) << c.desc;
+}
+
 } // namespace
 } // namespace kestrelon

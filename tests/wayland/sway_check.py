@@ -81,9 +81,9 @@ def check_keys(sway, app, term):
 
 
 def check_optimized_keys(sway, app, term):
-    """The optimized bindings: Alt+Shift+N (claude) and F13 (codex) from the pad."""
+    """The optimized bindings: Alt+Shift+N, the new line of both claude and codex, from the pad."""
     for profile, want, desc in (("claude", b"\x1bN", "Alt+Shift+N from the pad (claude newline)"),
-                                ("codex", b"\x1b[1;2P", "F13 from the pad (codex newline)")):
+                                ("codex", b"\x1bN", "Alt+Shift+N from the pad (codex newline)")):
         app.app("invoke", "set_active_profile", f'{{"profileId":"{profile}"}}')
         installed = app.app("invoke", "install_tool_adapter", f'{{"profileId":"{profile}"}}', check=False)
         state = app.app("invoke", "get_engine_state")

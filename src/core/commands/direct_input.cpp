@@ -4,8 +4,8 @@
 #include "core/input/key.h"
 #include "core/input/synthesiser.h"
 #include "core/input/text_runs.h"
-#include "core/text/unicode.h"
 #include "core/text/utf8.h"
+#include "core/text/unicode.h"
 #include "core/window/window_rules.h"
 
 #include <algorithm>
@@ -154,8 +154,7 @@ Status DirectInput::type_text(std::string_view text) {
 // Typed runs as keys, the others pasted; the clipboard is opened before
 // anything is typed, so text that cannot be pasted types nothing at all.
 Status DirectInput::deliver_text(std::string_view text) {
-    if (const std::optional<std::string> error = utf8_error(text))
-        return fail("the text is not valid UTF-8: " + *error);
+    TRY(with_context(check_utf8(text), "the text is not valid UTF-8"));
     auto synthesiser = TRY(Synthesiser::create(make_sink_));
     const std::vector<TextRun> runs =
         split_text_runs(text, [&](char32_t c) { return synthesiser.can_type(c); });

@@ -4,8 +4,8 @@
 #include "core/input/key.h"
 #include "core/input/synthesiser.h"
 #include "core/input/text_runs.h"
-#include "core/text/utf8.h"
 #include "core/text/unicode.h"
+#include "core/text/utf8.h"
 #include "core/window/window_rules.h"
 
 #include <algorithm>

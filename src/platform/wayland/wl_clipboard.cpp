@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -30,8 +31,8 @@ constexpr auto kProgramDeadline = 2000ms;
 constexpr auto kEmptyClipboardDeadline = 1500ms;
 constexpr auto kOfferPoll = 10ms;
 constexpr auto kOfferDeadline = 2000ms;
-// The one type the text is offered as: every terminal asks for it, and a
-// type list of just this one tells our offer from most users' content.
+// The type the text is offered as (with wl-copy's text aliases): every
+// terminal asks for it.
 constexpr std::string_view kTextType = "text/plain;charset=utf-8";
 
 ProcessRequest request(std::string program, std::vector<std::string> arguments,
@@ -126,17 +127,18 @@ public:
                                {"--foreground", "--paste-once", "--type", std::string(kTextType),
                                 "--", std::string(text)},
                                kPasteDeadline + kOfferDeadline + 5s)] { return run(request); });
-        const std::vector<std::string> ours{std::string(kTextType)};
         const auto started = Clock::now();
         while (Clock::now() - started < kOfferDeadline) {
             if (offer_.wait_for(0ms) == std::future_status::ready) {
                 auto ended = offer_.get();
                 return fail(ended ? "wl-copy ended before offering the text" : ended.error());
             }
-            // Content of the very same single type cannot be told apart:
-            // a moment's wait stands in for the check.
-            if (TRY(offered_types()) == ours &&
-                (saved_types_ != ours || Clock::now() - started > 300ms))
+            // wl-copy offers text under the usual text aliases too; content
+            // with the very same types cannot be told apart, and a moment's
+            // wait stands in for the check.
+            const std::vector<std::string> types = TRY(offered_types());
+            if (std::ranges::find(types, kTextType) != types.end() &&
+                (types != saved_types_ || Clock::now() - started > 300ms))
                 return {};
             std::this_thread::sleep_for(kOfferPoll);
         }

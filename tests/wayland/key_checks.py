@@ -91,7 +91,8 @@ def check_unpastable_text_fails(app, term):
     result = app.app("invoke", "type_text", json.dumps({"text": TEXT_OUTSIDE_LAYOUT}), check=False)
     said = (result.stdout + result.stderr).strip()
     assert result.returncode != 0, said
-    assert "\"é\" has no key on this keyboard layout" in said, said
+    assert "é" in said and "has no key on this keyboard layout" in said, said
+    assert "offers no clipboard to paste it" in said, said
     assert "\n" not in said, said
     time.sleep(0.3)
     assert term.read() == b"", term.read()

@@ -5,6 +5,7 @@
 
 #include "core/dictation/sidecar_check.h"
 #include "core/settings/active_profile_setting.h"
+#include "core/settings/input_tuning_setting.h"
 #include "core/settings/settings_location.h"
 #include "core/settings/terminal_variant_setting.h"
 #include "platform/posix/executable_directory.h"
@@ -73,6 +74,8 @@ Result<std::unique_ptr<Backend>> Backend::create(LogSink& log, BackendOptions op
         backend->engine_->set_terminal_variant(*variant);
     if (auto profile = restorable_profile(backend->settings_->get(kActiveProfileKey)))
         backend->engine_->set_active_profile(*profile);
+    backend->engine_->set_input_tuning(restorable_input_tuning(
+        backend->settings_->get(kStickDeadzoneKey), backend->settings_->get(kTriggerThresholdKey)));
 
     SettingsRegistry* registry = backend->registry_.get();
     CommandServices services;
@@ -104,6 +107,12 @@ Result<std::unique_ptr<Backend>> Backend::create(LogSink& log, BackendOptions op
 
 CommandOutcome Backend::dispatch(std::string_view name, const Json& arguments) {
     return dispatcher_->dispatch(name, arguments);
+}
+
+Status Backend::set_input_tuning(const Json& arguments) {
+    const InputTuning tuning = TRY(store_input_tuning(arguments, *settings_));
+    engine_->set_input_tuning(tuning);
+    return {};
 }
 
 } // namespace kestrelon

@@ -5,7 +5,8 @@
 // (keys, mouse and the foreground window through the path the session
 // offers, the POSIX file system and processes).
 // Creating it is the settings part of the start-up step: the settings store
-// is opened and the stored terminal variant restored into the engine.
+// is opened and the stored terminal variant, profile and input tuning
+// restored into the engine.
 //
 //     StreamLogSink log(stdout, stderr);
 //     auto backend = TRY(Backend::create(log));
@@ -78,6 +79,10 @@ public:
     const std::shared_ptr<SettingsStore>& settings() const { return settings_; }
 
     CommandOutcome dispatch(std::string_view name, const Json& arguments);
+
+    // The page's {stickDeadzone, triggerThreshold}: stored in the settings
+    // file, then handed to the engine.
+    Status set_input_tuning(const Json& arguments);
 
     // The speech engine the settings choose, as the sidecar is told.
     Result<SpeechOptions> speech_options();

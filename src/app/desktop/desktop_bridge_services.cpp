@@ -58,6 +58,9 @@ void add_backend_services(BridgeServices& services, Backend& backend) {
     services.dispatch = [&backend](std::string_view name, const Json& arguments) {
         return backend.dispatch(name, arguments);
     };
+    services.set_input_tuning = [&backend](const Json& arguments) {
+        return backend.set_input_tuning(arguments);
+    };
     services.open_store = [&backend](std::string_view file_name) {
         return backend.settings_registry().open(file_name);
     };

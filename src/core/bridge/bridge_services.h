@@ -50,6 +50,9 @@ struct BridgeServices {
     // Hands the main window to the window manager's interactive move (the
     // title bar's drag region); the only window change the page may ask for.
     std::function<Status()> start_window_drag;
+    // The Settings dialog's Stick Deadzone and Trigger Threshold: checked,
+    // stored in the settings file and handed to the engine.
+    std::function<Status(const Json& arguments)> set_input_tuning;
     // The desktop's autostart entry: written (true) or removed (false).
     std::function<Status(bool enabled)> set_autostart;
     std::function<bool()> autostart_enabled;

@@ -269,6 +269,12 @@ Result<Json> window_drag(ShellContext& context, const ShellCall&) {
     return done(context.services.start_window_drag());
 }
 
+// --- "Input Settings": the engine's stick dead zone and trigger threshold
+
+Result<Json> input_set_tuning(ShellContext& context, const ShellCall& call) {
+    return done(context.services.set_input_tuning(call.arguments));
+}
+
 // --- "Launch on Startup": the desktop's autostart entry
 
 Result<Json> autostart_enable(ShellContext& context, const ShellCall&) {
@@ -411,6 +417,8 @@ constexpr auto kOperations = std::to_array<ShellOperation>({
     {"plugin:window|is_always_on_top", kWindowQuery},
     // the title bar: a press on it hands the window to the window manager's move
     {"plugin:window|start_dragging", answered<window_drag>},
+    // "Input Settings": {stickDeadzone, triggerThreshold}
+    {"plugin:input|set_tuning", answered<input_set_tuning>},
     // "Launch on Startup": the desktop's autostart entry
     {"plugin:autostart|enable", answered<autostart_enable>},
     {"plugin:autostart|disable", answered<autostart_disable>},

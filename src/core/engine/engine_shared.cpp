@@ -73,6 +73,11 @@ EngineState EngineShared::set_enabled(bool enabled) {
     return engine_state_of(settings_);
 }
 
+void EngineShared::set_input_tuning(InputTuning tuning) {
+    std::lock_guard lock(engine_mutex_);
+    settings_.tuning = tuning;
+}
+
 void EngineShared::set_adapter_mode(Profile profile, AdapterMode mode) {
     const bool optimized = mode == AdapterMode::Optimized;
     std::lock_guard lock(engine_mutex_);

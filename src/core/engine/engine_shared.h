@@ -12,6 +12,7 @@
 
 #include "core/engine/controller_state.h"
 #include "core/json.h"
+#include "core/settings/input_tuning_setting.h"
 #include "core/vocabulary.h"
 
 #include <array>
@@ -30,6 +31,7 @@ struct EngineSettings {
     std::array<bool, kAllProfiles.size()> optimized{}; // no entry means native
     Profile active_profile = Profile::Claude;
     TerminalVariant terminal_variant = TerminalVariant::Unknown;
+    InputTuning tuning;
     bool enabled = true;
     // The app's own window has the focus: a press there would drive the app
     // itself (its focused button, its dialogs), so the engine only previews.
@@ -75,6 +77,7 @@ public:
     std::uint64_t hand_choices() const;
     EngineState set_terminal_variant(TerminalVariant variant);
     EngineState set_enabled(bool enabled);
+    void set_input_tuning(InputTuning tuning);
     void set_adapter_mode(Profile profile, AdapterMode mode);
     // Whether the app's own window is the foreground window (see
     // EngineSettings::preview); set by the shell as its focus changes.

@@ -20,22 +20,71 @@ float axis_or_zero(const ControllerSnapshot& snapshot, ControllerAxis axis) {
     return snapshot.axis(axis).value_or(0.0f);
 }
 
-// Pressed above 0.6; once pressed, held while above 0.35. Comparisons are
-// strict, and NaN is never pressed.
-bool analogue_pressed(float value, bool was_pressed) {
-    return value > (was_pressed ? kHoldThreshold : kPressThreshold);
+struct AnalogueThresholds {
+    float press;
+    float hold;
+};
+
+bool is_trigger(ControllerAxis axis) {
+    return axis == ControllerAxis::LeftTrigger || axis == ControllerAxis::RightTrigger;
+}
+
+// Stick directions press above 0.6 and hold above 0.35. A trigger's pair
+// scales with the Trigger Threshold (the starting 0.5 gives exactly that
+// pair); its press stops below full travel, so that at the highest setting a
+// trigger pulled all the way still presses.
+AnalogueThresholds thresholds_of(ControllerAxis axis, const InputTuning& tuning) {
+    if (!is_trigger(axis))
+        return {kPressThreshold, kHoldThreshold};
+    const float scale = tuning.trigger_threshold / InputTuning{}.trigger_threshold;
+    return {std::min(kPressThreshold * scale, kHighestTriggerPress), kHoldThreshold * scale};
+}
+
+// Pressed above the press threshold; once pressed, held while above the hold
+// threshold. Comparisons are strict, and NaN is never pressed.
+bool analogue_pressed(float value, bool was_pressed, AnalogueThresholds thresholds) {
+    return value > (was_pressed ? thresholds.hold : thresholds.press);
+}
+
+// The other axis of the same stick; a trigger has none.
+std::optional<ControllerAxis> stick_partner(ControllerAxis axis) {
+    switch (axis) {
+    case ControllerAxis::LeftX:
+        return ControllerAxis::LeftY;
+    case ControllerAxis::LeftY:
+        return ControllerAxis::LeftX;
+    case ControllerAxis::RightX:
+        return ControllerAxis::RightY;
+    case ControllerAxis::RightY:
+        return ControllerAxis::RightX;
+    default:
+        return std::nullopt;
+    }
+}
+
+// A stick deflected less than the dead zone (measured radially, both of its
+// axes together) reads as centred; beyond it, its values pass unchanged.
+std::optional<float> dead_zoned(const ControllerSnapshot& snapshot, ControllerAxis axis,
+                                const InputTuning& tuning) {
+    const std::optional<float> value = snapshot.axis(axis);
+    const std::optional<ControllerAxis> partner = stick_partner(axis);
+    if (!value || !partner)
+        return value;
+    const float deflection = std::hypot(*value, axis_or_zero(snapshot, *partner));
+    return deflection < tuning.stick_deadzone ? 0.0f : *value;
 }
 
 std::array<bool, kEngineInputCount>
-current_inputs(const ControllerSnapshot& snapshot,
+current_inputs(const ControllerSnapshot& snapshot, const InputTuning& tuning,
                const std::array<bool, kEngineInputCount>& previous) {
     std::array<bool, kEngineInputCount> inputs{};
     for (const ControllerButtonInfo& row : controller_buttons())
         inputs[index_of(row.engine_input)] = snapshot.button(row.button);
     for (const AnalogueInputInfo& row : analogue_inputs()) {
-        const float value = axis_or_zero(snapshot, row.axis);
+        const float value = dead_zoned(snapshot, row.axis, tuning).value_or(0.0f);
         const std::size_t i = index_of(row.engine_input);
-        inputs[i] = analogue_pressed(row.negated ? -value : value, previous[i]);
+        inputs[i] = analogue_pressed(row.negated ? -value : value, previous[i],
+                                     thresholds_of(row.axis, tuning));
     }
     return inputs;
 }
@@ -63,7 +112,7 @@ void EngineTick::tick(MonotonicTime now) {
     const ControllerSnapshot snapshot = take_controller_snapshot(library_);
     const EngineSettings settings = shared_.snapshot_settings();
 
-    const Inputs current = current_inputs(snapshot, previous_inputs_);
+    const Inputs current = current_inputs(snapshot, settings.tuning, previous_inputs_);
     const Layer layer = current[kLayerShift] ? Layer::Command : Layer::Base;
     const bool active = settings.enabled && snapshot.connected;
 
@@ -88,7 +137,7 @@ void EngineTick::tick(MonotonicTime now) {
         if (settings.preview)
             scroll_accumulator_ = 0.0f;
         else
-            scroll(snapshot.axis(ControllerAxis::RightY), now);
+            scroll(dead_zoned(snapshot, ControllerAxis::RightY, settings.tuning), now);
         layer_active = layer == Layer::Command;
     } else {
         repeat_at_.fill(std::nullopt);

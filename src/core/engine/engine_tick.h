@@ -40,6 +40,8 @@ inline constexpr std::chrono::milliseconds kFirstRepeatDelay{400};
 inline constexpr std::chrono::milliseconds kRepeatInterval{70};
 inline constexpr float kPressThreshold = 0.6f;
 inline constexpr float kHoldThreshold = 0.35f;
+// The highest press threshold a trigger gets from the Trigger Threshold.
+inline constexpr float kHighestTriggerPress = 0.95f;
 inline constexpr float kScrollDeadZone = 0.2f;
 inline constexpr float kScrollRate = 0.25f; // wheel steps per tick at full deflection
 

@@ -30,6 +30,7 @@ TEST(BridgePermissions, GrantsOnlyTheMainWindowsOperations) {
         {"tray tooltip", "plugin:tray|set_tooltip", true},
         {"title bar drag", "plugin:window|start_dragging", true},
         {"autostart entry", "plugin:autostart|enable", true},
+        {"input settings", "plugin:input|set_tuning", true},
         {"page console into the log", "plugin:log|log", true},
         {"moving the window elsewhere", "plugin:window|set_position", false},
         {"minimizing the window", "plugin:window|minimize", false},

@@ -101,6 +101,12 @@ protected:
             ++drags;
             return {};
         };
+        s.set_input_tuning = [this](const Json& arguments) -> Status {
+            tuning_arguments = arguments;
+            if (tuning_failure)
+                return fail(*tuning_failure);
+            return {};
+        };
         s.set_autostart = [this](bool enabled) -> Status {
             if (autostart_failure)
                 return fail(*autostart_failure);
@@ -141,6 +147,8 @@ protected:
     InputConsent consent{InputConsentState::Refused, ""};
     int consent_asks = 0;
     bool autostart = false;
+    Json tuning_arguments;
+    std::optional<std::string> tuning_failure;
     std::optional<std::string> autostart_failure;
     std::vector<std::pair<std::string, Json>> emitted;
 
@@ -403,6 +411,16 @@ TEST_F(BridgeRouterTest, AutostartEntryFollowsEnableAndDisable) {
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), *autostart_failure);
     EXPECT_FALSE(call("plugin:autostart|write_anywhere")) << "not granted";
+}
+
+TEST_F(BridgeRouterTest, InputTuningReachesTheBackendAndItsRefusalTheCaller) {
+    const Json tuning{{"stickDeadzone", 0.2}, {"triggerThreshold", 0.75}};
+    EXPECT_THAT(call("plugin:input|set_tuning", tuning), HasValue(Json(nullptr)));
+    EXPECT_EQ(tuning_arguments, tuning);
+    tuning_failure = "stickDeadzone must be a number from 0 to 0.5";
+    auto refused = call("plugin:input|set_tuning", Json{{"stickDeadzone", 0.9}});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), *tuning_failure);
 }
 
 TEST_F(BridgeRouterTest, DictationOperationsAreTheMicrophoneTestAndTheCapabilityReason) {

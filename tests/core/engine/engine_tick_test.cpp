@@ -323,6 +323,76 @@ TEST_F(EngineTickTest, StickDirectionsUseTheSameThresholds) {
     EXPECT_EQ(names_sent(), (std::vector<std::string>{"PageDown", "End"}));
 }
 
+// The Trigger Threshold scales the layer trigger's press and hold pair; the
+// starting 0.5 keeps 0.6 / 0.35.
+TEST_F(EngineTickTest, TriggerThresholdScalesTheLayerTrigger) {
+    struct Case {
+        const char* desc;
+        float threshold;
+        std::vector<std::pair<float, bool>> steps; // trigger value, layer wanted
+    };
+    const Case cases[] = {
+        {"0.5: the fixed pair",
+         0.5f,
+         {{0.6f, false}, {0.61f, true}, {0.36f, true}, {0.35f, false}}},
+        {"0.8: a deeper press, a higher hold",
+         0.8f,
+         {{0.7f, false}, {0.95f, false}, {0.97f, true}, {0.57f, true}, {0.55f, false}}},
+        {"0.9: a full pull still presses", 0.9f, {{0.94f, false}, {1.0f, true}, {0.62f, false}}},
+        {"0.1: a light touch",
+         0.1f,
+         {{0.11f, false}, {0.13f, true}, {0.08f, true}, {0.06f, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        shared.set_input_tuning(InputTuning{.trigger_threshold = c.threshold});
+        axis(GamepadAxis::LeftTrigger, 0.0f);
+        ticks(1);
+        for (const auto& [value, want_layer] : c.steps) {
+            SCOPED_TRACE(value);
+            axis(GamepadAxis::LeftTrigger, value);
+            ticks(1);
+            EXPECT_EQ(state().layer_active, want_layer);
+        }
+    }
+}
+
+// A stick deflected less than the dead zone, measured over both its axes,
+// reads as centred: it neither scrolls nor keeps a direction held.
+TEST_F(EngineTickTest, StickDeadzoneCentresSmallDeflections) {
+    struct Case {
+        const char* desc;
+        float deadzone;
+        float right_x;
+        float right_y;
+        bool want_scroll;
+        int want_page_downs; // left stick down at 0.7, eased to 0.45, pushed to 0.7 again
+    };
+    const Case cases[] = {
+        {"starting 0.15: as without a dead zone", 0.15f, 0.0f, 0.45f, true, 1},
+        {"none", 0.0f, 0.0f, 0.45f, true, 1},
+        {"0.5 centres a 0.45 deflection", 0.5f, 0.0f, 0.45f, false, 2},
+        {"0.5 measured radially", 0.5f, 0.3f, 0.45f, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        shared.set_input_tuning(InputTuning{.stick_deadzone = c.deadzone});
+        wheels.clear();
+        key_downs.clear();
+        axis(GamepadAxis::RightX, c.right_x);
+        axis(GamepadAxis::RightY, c.right_y);
+        ticks(100);
+        EXPECT_EQ(!wheels.empty(), c.want_scroll);
+        axis(GamepadAxis::RightX, 0.0f);
+        axis(GamepadAxis::RightY, 0.0f);
+        for (float y : {-0.7f, -0.45f, -0.7f, 0.0f}) {
+            axis(GamepadAxis::LeftY, y);
+            ticks(1);
+        }
+        EXPECT_EQ(std::ssize(times_of("PageDown")), c.want_page_downs);
+    }
+}
+
 TEST_F(EngineTickTest, ScrollRates) {
     struct Case {
         const char* desc;

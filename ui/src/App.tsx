@@ -24,6 +24,7 @@ import { followUnopenedLinks } from "@/lib/outsideLink";
 import { useOutsideAddresses } from "@/help/useOutsideAddresses";
 import { useRisingEdge } from "@/stats/useRisingEdge";
 import { ControllerSetupWizard } from "@/wizard/ControllerSetupWizard";
+import { readInputTuning } from "@/settings/inputTuning";
 import { useWizardVisibility } from "@/wizard/useWizardVisibility";
 
 const selectConnected = (state: ControllerState) => state.connected;
@@ -47,6 +48,7 @@ function useStartUp(selected: ProfileId, onRestoredProfile: (profile: ProfileId)
       else void setActiveProfile(initialProfile.current);
     });
     void readAdapterStatuses();
+    void readInputTuning();
     const stopPolling = startLivePolling();
     const stopFollowingLinks = followUnopenedLinks();
     // Back from another window, where a tool's file may have been edited.

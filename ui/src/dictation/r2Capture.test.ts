@@ -340,4 +340,13 @@ describe("R2 trigger threshold", () => {
     const axes: Record<string, number | null> = value === undefined ? {} : { right_trigger: value };
     expect(r2IsPressed({ ...NO_CONTROLLER, axes })).toBe(want);
   });
+
+  it.each([
+    [0.8, 0.75, false],
+    [0.8, 0.81, true],
+    [0.1, 0.15, true],
+    [0.1, 0.1, false],
+  ])("with the Trigger Threshold at %s, right_trigger %s pressed: %s", (threshold, value, want) => {
+    expect(r2IsPressed({ ...NO_CONTROLLER, axes: { right_trigger: value } }, threshold)).toBe(want);
+  });
 });

@@ -8,6 +8,7 @@
 //   driver.dispose();                                       // when the screen closes
 
 import type { ControllerState } from "@/lib/records";
+import { DEFAULT_INPUT_TUNING } from "@/settings/inputTuning";
 import {
   INITIAL_R2_STATE,
   r2Cancel,
@@ -20,12 +21,11 @@ import {
   type R2Transition,
 } from "./r2Capture";
 
-// R2 counts as pressed strictly above half travel.
-export const R2_PRESS_THRESHOLD = 0.5;
-
-export function r2IsPressed(state: ControllerState): boolean {
+// R2 counts as pressed strictly above the Trigger Threshold (starting at
+// half travel).
+export function r2IsPressed(state: ControllerState, threshold = DEFAULT_INPUT_TUNING.triggerThreshold): boolean {
   const value = state.axes.right_trigger;
-  return typeof value === "number" && value > R2_PRESS_THRESHOLD;
+  return typeof value === "number" && value > threshold;
 }
 
 // Why the machine moved: the trigger, its deadline timer, dictation becoming

@@ -10,6 +10,7 @@ import { serviceAddressStore } from "@/enhancement/aiRuntime";
 import { DictationController, type DictationSnapshot } from "./dictationController";
 import { dictationCapability } from "./dictationState";
 import { armLockHint } from "./lockHint";
+import { inputTuningStore } from "@/settings/inputTuning";
 import { r2IsPressed } from "./r2Driver";
 
 // What the dashboard's voice overlay shows; the overlay declares it.
@@ -61,9 +62,14 @@ export function useDictation(profile: ProfileId) {
         dictationCapability(controller.getSnapshot().dictation) === "supported" &&
         state.connected &&
         engineStore.get().state.enabled;
-      controller.update(available, r2IsPressed(state));
+      controller.update(available, r2IsPressed(state, inputTuningStore.get().triggerThreshold));
     };
-    const unsubscribe = [controllerStore.subscribe(feed), engineStore.subscribe(feed), controller.subscribe(feed)];
+    const unsubscribe = [
+      controllerStore.subscribe(feed),
+      engineStore.subscribe(feed),
+      inputTuningStore.subscribe(feed),
+      controller.subscribe(feed),
+    ];
     return () => {
       for (const stop of unsubscribe) stop();
       controller.dispose();

@@ -1,5 +1,14 @@
 import * as Slider from "@radix-ui/react-slider";
-import { useState } from "react";
+import { useEffect } from "react";
+import { identity, useStore } from "@/lib/store";
+import {
+  TUNING_RANGES,
+  commitInputTuning,
+  inputTuningStore,
+  previewInputTuning,
+  readInputTuning,
+  type InputTuningKey,
+} from "@/settings/inputTuning";
 import { SettingsSection } from "@/settings/SettingsSection";
 
 interface SliderRowProps {
@@ -9,9 +18,10 @@ interface SliderRowProps {
   max: number;
   step: number;
   onChange(value: number): void;
+  onCommit(value: number): void;
 }
 
-function SliderRow({ label, value, min, max, step, onChange }: SliderRowProps) {
+function SliderRow({ label, value, min, max, step, onChange, onCommit }: SliderRowProps) {
   return (
     <div className="space-y-2">
       <div className="flex items-center justify-between text-sm">
@@ -24,6 +34,7 @@ function SliderRow({ label, value, min, max, step, onChange }: SliderRowProps) {
         max={max}
         step={step}
         onValueChange={([next]) => onChange(next)}
+        onValueCommit={([next]) => onCommit(next)}
         aria-label={label}
         className="relative flex h-5 touch-none items-center"
       >
@@ -39,15 +50,28 @@ function SliderRow({ label, value, min, max, step, onChange }: SliderRowProps) {
   );
 }
 
-// The two sliders hold their values only while the dialog is open: the
-// engine's dead zone and trigger threshold are fixed.
+const ROWS: { key: InputTuningKey; label: string }[] = [
+  { key: "stickDeadzone", label: "Stick Deadzone" },
+  { key: "triggerThreshold", label: "Trigger Threshold" },
+];
+
+// The sliders show the stored values as the dialog opens; a slider sends its
+// value to the engine when it is let go.
 export function InputSection() {
-  const [deadzone, setDeadzone] = useState(0.15);
-  const [threshold, setThreshold] = useState(0.5);
+  const tuning = useStore(inputTuningStore, identity);
+  useEffect(() => void readInputTuning(), []);
   return (
     <SettingsSection heading="Input Settings" id="input">
-      <SliderRow label="Stick Deadzone" value={deadzone} min={0} max={0.5} step={0.01} onChange={setDeadzone} />
-      <SliderRow label="Trigger Threshold" value={threshold} min={0.1} max={0.9} step={0.05} onChange={setThreshold} />
+      {ROWS.map(({ key, label }) => (
+        <SliderRow
+          key={key}
+          label={label}
+          value={tuning[key]}
+          {...TUNING_RANGES[key]}
+          onChange={(value) => previewInputTuning(key, value)}
+          onCommit={(value) => void commitInputTuning(key, value)}
+        />
+      ))}
     </SettingsSection>
   );
 }

@@ -10,6 +10,8 @@ screenshot of each profile at 1200 x 800 and 800 x 500 under build/.
     tests/e2e/ui_main_e2e.py
 """
 
+import glob
+import json
 import os
 import sys
 import tempfile
@@ -211,6 +213,47 @@ return !!button;""", card)
     check("the engine runs native", app.engine()["activeAdapterMode"] == "native", app.engine())
 
 
+def settings_file_value(app, key):
+    """`key` in the settings file the app wrote under the throwaway desktop."""
+    for root in {app.env.get("XDG_DATA_HOME"), app.env["HOME"]} - {None}:
+        for path in glob.glob(os.path.join(root, "**", "kestrelon-settings.json"), recursive=True):
+            with open(path) as f:
+                return json.load(f).get(key)
+    return None
+
+
+def check_input_tuning(app):
+    """The Trigger Threshold slider reaches the file and the engine's layer trigger."""
+    app.open_settings()
+    thumb = "[role=slider][aria-label='Trigger Threshold']"
+    check("the Trigger Threshold starts at 0.5", app.attr(thumb, "aria-valuenow") == "0.5",
+          app.attr(thumb, "aria-valuenow"))
+    for _ in range(6):
+        app.js("document.querySelector(arguments[0]).dispatchEvent("
+               "new KeyboardEvent('keydown', {key: 'ArrowRight', bubbles: true}))", thumb)
+    try:
+        wait_for("the stored threshold", lambda: settings_file_value(app, "triggerThreshold") == 0.8)
+        check("the slider's 0.8 reaches the settings file", True)
+    except RuntimeError as error:
+        check("the slider's 0.8 reaches the settings file", False, error)
+    app.close_settings()
+    app.pad(left_trigger=0.7)
+    time.sleep(0.5)
+    check("at 0.8, L2 at 0.7 no longer shifts the layer", "Previous" in (app.text("[data-label=L1]") or ""),
+          app.text("[data-label=L1]"))
+    app.pad(left_trigger=1)
+    try:
+        wait_for("the command layer", lambda: "Page up" in (app.text("[data-label=L1]") or ""))
+        check("at 0.8, L2 pulled fully shifts the layer", True)
+    except RuntimeError as error:
+        check("at 0.8, L2 pulled fully shifts the layer", False, error)
+    app.pad(left_trigger=0)
+    app.open_settings()
+    check("reopened Settings shows the stored 80%", app.attr(thumb, "aria-valuenow") == "0.8",
+          app.attr(thumb, "aria-valuenow"))
+    app.close_settings()
+
+
 def fake_claude(bin_dir):
     """A `claude` that answers --version like Claude Code does."""
     script = os.path.join(bin_dir, "claude")
@@ -239,6 +282,7 @@ def checks():
             check_live_dashboard(app)
             check_pause_sends_nothing(app)
             check_own_window_previews(app)
+            check_input_tuning(app)
         except Exception:
             print(app.output()[-3000:])
             raise

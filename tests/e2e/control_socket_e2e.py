@@ -174,11 +174,7 @@ def check_not_running(app):
 def run(name, function, app_class=KestrelonApp, **options):
     try:
         with app_class(**options) as app:
-            try:
-                function(app)
-            except Exception:
-                print(app.output()[-3000:])
-                raise
+            function(app)
     except Exception as error:  # reported as a failed check
         failures.append(f"{name}: {error}")
         print(f"FAIL {name}: {error}")

@@ -90,14 +90,10 @@ def save_screenshot(app):
 
 def checks():
     with KestrelonApp(webdriver=True, secret_service=True) as app:
-        try:
-            check_bridge(app)
-            check_credentials(app)
-            save_screenshot(app)
-            check_clean_exit(app)
-        except Exception:
-            print(app.output()[-3000:])
-            raise
+        check_bridge(app)
+        check_credentials(app)
+        save_screenshot(app)
+        check_clean_exit(app)
     with KestrelonApp(webdriver=True, secret_service=False) as app:
         check_without_secret_service(app)
 

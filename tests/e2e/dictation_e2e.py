@@ -167,12 +167,8 @@ def checks():
 
     try:
         with KestrelonApp(webdriver=True, secret_service=True, before_start=point_gemini_at_the_server) as app:
-            try:
-                check_dictation_and_key(app, server_url)
-                save_screenshot(app)
-            except Exception:
-                print(app.output()[-3000:])
-                raise
+            check_dictation_and_key(app, server_url)
+            save_screenshot(app)
     finally:
         server.shutdown()
 

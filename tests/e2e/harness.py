@@ -43,7 +43,8 @@ API (keep it small; tests/e2e/*_e2e.py build on it):
   presses; .keys() is the list of ("down"|"up", keysym) so far,
   .wait_for_keys(keysyms) waits until the key-downs are exactly those.
 - app.output(): what the app printed so far (standard output and error;
-  without webdriver only).
+  with webdriver, the driver's log). Leaving the context on an exception
+  prints its last 3000 characters.
 - KestrelonApp(desktop=D) runs the app on another desktop with the same
   shape (tests/wayland/wayland_desktops.py: KWin, GNOME Shell); the caller
   enters and leaves D itself, so one desktop can outlive several app runs.
@@ -270,12 +271,15 @@ class KestrelonApp:
             except subprocess.TimeoutExpired:
                 self.process.kill()
 
-    def __exit__(self, *exc):
+    def __exit__(self, exc_type, *exc):
         try:
+            if exc_type is not None and issubclass(exc_type, Exception):
+                # What the app printed is what a failure needs beside it.
+                print(self.output()[-3000:])
             self.stop()
         finally:
             if self.owns_desktop:
-                self.desktop.__exit__(*exc)
+                self.desktop.__exit__(exc_type, *exc)
         return False
 
     # Talking to the app.

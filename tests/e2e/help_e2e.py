@@ -234,13 +234,9 @@ def checks():
 
     try:
         with KestrelonApp(webdriver=True, before_start=seed) as app:
-            try:
-                connections = check_wizard(app)
-                check_help(app, site)
-                check_counts(app, settings["path"], connections)
-            except Exception:
-                print(app.desktop.driver_output()[-3000:])
-                raise
+            connections = check_wizard(app)
+            check_help(app, site)
+            check_counts(app, settings["path"], connections)
     finally:
         site.close()
 

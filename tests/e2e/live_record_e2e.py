@@ -137,13 +137,9 @@ def check_window_context_push(app):
 
 def checks():
     with KestrelonApp(webdriver=True, app=APP, cli=CLI) as app:
-        try:
-            skip_setup_wizard(app.driver)
-            check_pushes(app)
-            check_window_context_push(app)
-        except Exception:
-            print(app.desktop.driver_output()[-3000:])
-            raise
+        skip_setup_wizard(app.driver)
+        check_pushes(app)
+        check_window_context_push(app)
 
 
 if __name__ == "__main__":

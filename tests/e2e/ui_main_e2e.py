@@ -266,26 +266,22 @@ def fake_claude(bin_dir):
 def checks():
     with tempfile.TemporaryDirectory(prefix="kestrelon-fake-tools-") as tools, \
             KestrelonApp(webdriver=True, extra_env={"PATH": fake_claude(tools) + os.pathsep + os.environ["PATH"]}) as app:
-        try:
-            wait_for("the page", lambda: app.js("return document.querySelector('[data-testid=status-bar]') !== null"))
-            # The setup wizard opens 1.5 s after a start without a controller.
-            wait_for("the setup wizard, opened and still", lambda: app.js(
-                "return document.querySelector('[data-testid=setup-wizard]') !== null"
-                " && document.getAnimations().length === 0"))
-            changes = idle_changes(app)
-            check("an idle window without a controller changes nothing", changes == {"mutations": 0, "animations": 0},
-                  changes)
-            skip_setup_wizard(app.driver)
-            check_profiles_and_screenshots(app)
-            check_adapter_install(app, app.env["HOME"])
-            check_terminal_shell(app)
-            check_live_dashboard(app)
-            check_pause_sends_nothing(app)
-            check_own_window_previews(app)
-            check_input_tuning(app)
-        except Exception:
-            print(app.output()[-3000:])
-            raise
+        wait_for("the page", lambda: app.js("return document.querySelector('[data-testid=status-bar]') !== null"))
+        # The setup wizard opens 1.5 s after a start without a controller.
+        wait_for("the setup wizard, opened and still", lambda: app.js(
+            "return document.querySelector('[data-testid=setup-wizard]') !== null"
+            " && document.getAnimations().length === 0"))
+        changes = idle_changes(app)
+        check("an idle window without a controller changes nothing", changes == {"mutations": 0, "animations": 0},
+              changes)
+        skip_setup_wizard(app.driver)
+        check_profiles_and_screenshots(app)
+        check_adapter_install(app, app.env["HOME"])
+        check_terminal_shell(app)
+        check_live_dashboard(app)
+        check_pause_sends_nothing(app)
+        check_own_window_previews(app)
+        check_input_tuning(app)
 
 
 if __name__ == "__main__":

@@ -113,6 +113,16 @@ def inside(app, selector):
                   selector)
 
 
+def shoot_small_and_large(app, view):
+    """Screenshots of the view at the smallest size and a large one, then
+    back to 1200 x 800."""
+    for width, height in ((800, 500), (1920, 1080)):
+        resize(app, width, height)
+        wait_settled(app)
+        screenshot(app, f"window-{view}-{width}x{height}.png")
+    resize(app, 1200, 800)
+
+
 def check_wizard(app):
     wait_for("the setup wizard", lambda: app.js("return document.querySelector('[data-testid=setup-wizard]') !== null"),
              timeout=15)
@@ -166,10 +176,7 @@ def check_main_view(app):
     check("the page has one h1", app.js("return document.querySelectorAll('h1').length") == 1)
     mode = app.text("[data-testid=sidebar-input-mode]")
     check("Input mode names the path keys take", mode == "XTest on the X display", mode)
-    for width, height in ((800, 500), (1920, 1080)):
-        resize(app, width, height)
-        wait_settled(app)
-        screenshot(app, f"window-main-{width}x{height}.png")
+    shoot_small_and_large(app, "main")
 
 
 def check_profile_menu(app):
@@ -206,11 +213,7 @@ def check_settings(app):
     press_keys(app, "Return")
     wait_for("the Settings dialog", lambda: app.js("return document.querySelector('[role=dialog]') !== null"))
     wait_settled(app)
-    for width, height in ((800, 500), (1920, 1080)):
-        resize(app, width, height)
-        wait_settled(app)
-        screenshot(app, f"window-settings-{width}x{height}.png")
-    resize(app, 1200, 800)
+    shoot_small_and_large(app, "settings")
     run_axe(app, "the Settings dialog")
     press_keys(app, "Escape")
     wait_for("the dialog to close", lambda: app.js("return document.querySelector('[role=dialog]') === null"))
@@ -271,11 +274,7 @@ def check_help(app):
     press_keys(app, "Return")
     wait_for("the help dialog", lambda: app.js("return document.querySelector('[role=dialog]') !== null"))
     wait_settled(app)
-    for width, height in ((800, 500), (1920, 1080)):
-        resize(app, width, height)
-        wait_settled(app)
-        screenshot(app, f"window-help-{width}x{height}.png")
-    resize(app, 1200, 800)
+    shoot_small_and_large(app, "help")
     run_axe(app, "the help dialog")
     check_unopened_links(app)
     focus_app_window(app)
@@ -319,20 +318,16 @@ def main():
 
     def body():
         with KestrelonApp(webdriver=True) as app:
-            try:
-                wait_for("the page", lambda: app.js("return document.querySelector('[data-testid=status-bar]') !== null"))
-                resize(app, 1200, 800)
-                check_wizard(app)
-                check_main_view(app)
-                resize(app, 1200, 800)
-                check_profile_menu(app)
-                check_settings(app)
-                check_help(app)
-                app.pad_connect()
-                check_layout(app)
-            except Exception:
-                print(app.output()[-3000:])
-                raise
+            wait_for("the page", lambda: app.js("return document.querySelector('[data-testid=status-bar]') !== null"))
+            resize(app, 1200, 800)
+            check_wizard(app)
+            check_main_view(app)
+            resize(app, 1200, 800)
+            check_profile_menu(app)
+            check_settings(app)
+            check_help(app)
+            app.pad_connect()
+            check_layout(app)
 
     return run_checks(body, "all window checks passed")
 

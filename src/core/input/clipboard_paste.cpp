@@ -46,11 +46,9 @@ Status type_and_paste(Synthesiser& synthesiser, Clipboard* clipboard, std::span<
                       PasteKeys keys) {
     if (!clipboard || std::ranges::none_of(runs, &TextRun::pasted))
         return deliver(synthesiser, nullptr, runs, keys);
-    const std::optional<ClipboardContent> saved =
-        TRY(with_context(clipboard->save(), "could not read the clipboard to keep it"));
+    TRY(with_context(clipboard->save(), "could not read the clipboard to keep it"));
     Status delivered = deliver(synthesiser, clipboard, runs, keys);
-    Status restored =
-        with_context(clipboard->restore(saved), "the user's clipboard was not restored");
+    Status restored = with_context(clipboard->restore(), "the user's clipboard was not restored");
     TRY(std::move(delivered));
     return restored;
 }

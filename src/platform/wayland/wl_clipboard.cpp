@@ -108,13 +108,14 @@ class WlClipboard final : public Clipboard {
 public:
     ~WlClipboard() override { end_offer(); }
 
-    Result<std::optional<ClipboardContent>> save() override {
+    Status save() override {
+        saved_.reset();
         saved_types_ = TRY(offered_types());
         if (saved_types_.empty())
-            return std::optional<ClipboardContent>();
+            return {};
         auto data = TRY(run(request("wl-paste", {"--no-newline", "--type", saved_types_.front()})));
-        return std::optional(
-            ClipboardContent{saved_types_.front(), std::move(data.standard_output)});
+        saved_ = SavedContent{saved_types_.front(), std::move(data.standard_output)};
+        return {};
     }
 
     // wl-copy in the foreground ends after one paste: its end is the
@@ -163,15 +164,15 @@ public:
 
     // Bytes of any kind go through a file read as wl-copy's standard input;
     // wl-copy then serves them from the background, as a copy would.
-    Status restore(const std::optional<ClipboardContent>& saved) override {
+    Status restore() override {
         end_offer();
-        if (!saved) {
+        if (!saved_) {
             TRY(run(request("wl-copy", {"--clear"})));
             return {};
         }
-        const std::filesystem::path file = TRY(write_private_file(saved->data));
+        const std::filesystem::path file = TRY(write_private_file(saved_->data));
         auto restored = run(request("/bin/sh", {"-c", "exec wl-copy --type \"$1\" < \"$2\"", "sh",
-                                                saved->mime_type, file.string()}));
+                                                saved_->mime_type, file.string()}));
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
         if (!restored)
@@ -190,7 +191,14 @@ private:
         (void)offer_.get();
     }
 
+    // What the clipboard held: the type its owner offered first, and its bytes.
+    struct SavedContent {
+        std::string mime_type;
+        std::string data;
+    };
+
     std::vector<std::string> saved_types_;
+    std::optional<SavedContent> saved_;
     std::future<Result<FinishedProcess>> offer_;
 };
 

@@ -243,7 +243,7 @@ TEST_F(DirectInputTest, TypedTextBecomesUnicodeUnits) {
 // offer (with Ctrl held: the sink records every key it is sent).
 struct ClipboardScript {
     std::vector<std::string> timeline;
-    std::optional<ClipboardContent> content;
+    std::optional<std::string> content;
     bool offered = false;
     bool pasted = false;
     int opened = 0;
@@ -256,11 +256,12 @@ class ScriptedClipboard final : public Clipboard {
 public:
     explicit ScriptedClipboard(std::shared_ptr<ClipboardScript> script)
         : script_(std::move(script)) {}
-    Result<std::optional<ClipboardContent>> save() override {
+    Status save() override {
         script_->timeline.push_back("save");
         if (script_->save_error)
             return fail(*script_->save_error);
-        return script_->content;
+        saved_ = script_->content;
+        return {};
     }
     Status offer_for_one_paste(std::string_view text) override {
         script_->timeline.push_back("offer " + std::string(text));
@@ -274,21 +275,22 @@ public:
             return fail("nobody asked for the text");
         return {};
     }
-    Status restore(const std::optional<ClipboardContent>& saved) override {
-        script_->timeline.push_back(saved ? "restore " + saved->data : "restore nothing");
-        script_->content = saved;
+    Status restore() override {
+        script_->timeline.push_back(saved_ ? "restore " + *saved_ : "restore nothing");
+        script_->content = saved_;
         script_->offered = false;
         return {};
     }
 
 private:
     std::shared_ptr<ClipboardScript> script_;
+    std::optional<std::string> saved_;
 };
 
 class PasteTest : public DirectInputTest {
 protected:
     PasteTest() {
-        script->content = ClipboardContent{"text/plain;charset=utf-8", "the user's"};
+        script->content = std::string("the user's");
         arm();
     }
 
@@ -343,11 +345,11 @@ TEST_F(PasteTest, TextTheLayoutLacksIsPastedWithTheWindowsKeysAndTheClipboardGoe
     struct Case {
         const char* desc;
         std::optional<ForegroundWindow> window;
-        std::optional<ClipboardContent> users;
+        std::optional<std::string> users;
         std::string text;
         Timeline want;
     };
-    const ClipboardContent users{"text/plain;charset=utf-8", "the user's"};
+    const std::string users = "the user's";
     const Case cases[] = {
         {"a terminal takes Ctrl+Shift+V", ForegroundWindow{"logtty", "foot"}, users, "hé!",
          joined(
@@ -421,7 +423,7 @@ TEST_F(PasteTest, APasteThatCannotBeMadeFailsInOneLine) {
     };
     for (const Case& c : cases) {
         script = std::make_shared<ClipboardScript>();
-        script->content = ClipboardContent{"text/plain;charset=utf-8", "the user's"};
+        script->content = std::string("the user's");
         input = std::make_shared<InputRecording>();
         arm();
         window->window = ForegroundWindow{"logtty", "foot"};
@@ -430,8 +432,7 @@ TEST_F(PasteTest, APasteThatCannotBeMadeFailsInOneLine) {
         EXPECT_EQ(outcome.kind, Kind::Failed) << c.desc;
         EXPECT_EQ(outcome.value, c.want_error) << c.desc;
         EXPECT_EQ(script->timeline, c.want) << c.desc;
-        EXPECT_EQ(script->content, (ClipboardContent{"text/plain;charset=utf-8", "the user's"}))
-            << c.desc;
+        EXPECT_EQ(script->content, (std::string("the user's"))) << c.desc;
     }
 }
 

@@ -18,8 +18,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from harness import APP, CLI, ROOT, KestrelonApp, wait_for  # noqa: E402
-from key_checks import (check_focus_follows, check_keys, check_profile_follows,  # noqa: E402
-                        check_unpastable_text_fails, context_of)
+from key_checks import (TerminalClipboard, check_focus_follows, check_keys,  # noqa: E402
+                        check_pasted_text, check_profile_follows, check_unpastable_text_fails,
+                        context_of)
 from wayland_desktops import FOCUS_EXTENSION, DesktopUnavailable, GnomeDesktop  # noqa: E402
 
 EXTENSION = os.path.join(ROOT, "build", "gnome-shell-extension", "legacy", FOCUS_EXTENSION)
@@ -56,8 +57,10 @@ def check_portal_keys(desktop, binary):
         context_of(app, first.app_id)
         check_keys(app, first)
         print("ok - through the portal: south, Ctrl+C, Alt+Shift+N and typed text reach a native terminal")
-        check_unpastable_text_fails(app, first)
-        print("ok - text outside the layout fails in one line, typing nothing")
+        check_unread_offer_is_not_pasted(desktop)
+        check_pasted_text(app, first, TerminalClipboard(app, first))
+        print("ok - through the portal: text outside the layout is pasted byte for byte;"
+              " the clipboard is kept; an offer no window reads is not taken for a paste")
         second = desktop.terminal("logtty-b")
         check_focus_follows(app, [second, first], focus_by_switching(desktop))
         print("ok - the window context follows the focus between two native windows")
@@ -68,6 +71,20 @@ def check_portal_keys(desktop, binary):
         shells[0].process.wait(timeout=10)
         print("ok - a shell focused in a native terminal turns the profile to terminal")
         return first
+
+
+def check_unread_offer_is_not_pasted(desktop):
+    """Mutter copies every new clipboard owner's text at once; that read is
+    no paste: an offer no window asks for fails at the deadline."""
+    def call(method, *args):
+        return desktop.gdbus("-d", "org.gnome.Shell", "-o", "/dev/kestrelon/Paste", "-m",
+                             f"dev.kestrelon.Paste.{method}", *args)
+    offered = call("Offer", "nobody pastes this")
+    assert offered.returncode == 0, offered.stderr
+    waited = call("WaitPasted", "300")
+    assert waited.returncode != 0 and "no window asked for the text within 300 ms" in waited.stderr, waited
+    restored = call("Restore")
+    assert restored.returncode == 0, restored.stderr
 
 
 def check_portal_refusal(desktop, binary):
@@ -106,13 +123,15 @@ def check_mutter_keys(desktop, binary, term):
         focus_by_switching(desktop)(term.app_id)
         context_of(app, term.app_id)
         check_keys(app, term)
+        check_pasted_text(app, term, TerminalClipboard(app, term))
         assert "Mutter's internal remote desktop" in app.output()
         assert ASKING not in app.output()
 
 
 def check_missing_extension_is_explained(binary):
     """Without the extension the app still runs and says at start what the
-    user must do; the portal path asks for consent all the same."""
+    user must do; the portal path asks for consent all the same; text the
+    layout lacks fails, naming the extension."""
     with GnomeDesktop() as desktop:
         with KestrelonApp(desktop=desktop, app=binary) as app:
             wait_for("the start-up checks", lambda: "gnome-extensions enable" in app.output(),
@@ -122,6 +141,11 @@ def check_missing_extension_is_explained(binary):
             assert "log out and back in" in output, output
             assert app.app("invoke", "get_window_context")["app_name"] == "Unknown"
             wait_for("the portal's dialog to be asked for", lambda: ASKING in app.output(), timeout=60)
+        # Keys through Mutter's interface (no dialog to answer): the text the
+        # layout lacks fails in one line that names the missing extension.
+        check_unpastable_text_fails(lambda arguments: subprocess.run(
+            [CLI, "invoke", "type_text", arguments], env=desktop.mutter_env(), capture_output=True,
+            text=True, timeout=60), f"gnome-extensions enable {FOCUS_EXTENSION}")
 
 
 def main():
@@ -141,11 +165,11 @@ def main():
         check_one_shot_command_asks(desktop, term)
         print("ok - a one-shot command asks through the portal's dialog, then sends its key")
         check_mutter_keys(desktop, binary, term)
-        print("ok - opted in to Mutter's internal interface, the keys reach the terminal")
+        print("ok - opted in to Mutter's internal interface, the keys and pasted text reach the terminal")
     finally:
         desktop.__exit__(None, None, None)
     check_missing_extension_is_explained(binary)
-    print("ok - without the extension the app runs and says what to do")
+    print("ok - without the extension the app runs and says what to do; text to paste fails in one line")
     return 0
 
 

@@ -4,10 +4,12 @@ app: each raises AssertionError with what the terminal read instead.
     check_keys(app, term)                          # south, Ctrl+C, Alt+Shift+N, text
     check_focus_follows(app, [a, b, a], focus)     # focus(app_id) moves the focus
     check_profile_follows(app, open_shell)         # open_shell() focuses a shell
-    check_pasted_text(desktop, app, term)          # text outside the layout
+    check_pasted_text(app, term, clipboard)        # text outside the layout
 """
 
+import base64
 import json
+import os
 import subprocess
 import time
 
@@ -64,35 +66,73 @@ TEXT_OUTSIDE_LAYOUT = "héllo → 世界"
 USERS_CLIPBOARD = "the user's own words"
 
 
-def set_clipboard(desktop, text):
-    # wl-copy stays behind serving the text: its streams must not be ours.
-    subprocess.run(["wl-copy", "--", text], env=desktop.env, check=True, timeout=10,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+class WlClipboard:
+    """The clipboard through wl-clipboard, where the compositor lets any
+    client set and read it (KWin)."""
+
+    def __init__(self, desktop):
+        self.env = desktop.env
+
+    def set(self, text):
+        # wl-copy stays behind serving the text: its streams must not be ours.
+        subprocess.run(["wl-copy", "--", text], env=self.env, check=True, timeout=10,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def expect(self, text):
+        got = subprocess.run(["wl-paste", "--no-newline"], env=self.env, capture_output=True,
+                             timeout=10).stdout.decode()
+        assert got == text, got
 
 
-def clipboard(desktop):
-    return subprocess.run(["wl-paste", "--no-newline"], env=desktop.env, capture_output=True,
-                          timeout=10).stdout.decode()
+class TerminalClipboard:
+    """The clipboard as the program in a terminal sees it (foot): set with
+    OSC 52, which the terminal turns into a copy of its own, and read back by
+    pasting it there with Ctrl+Shift+V sent as plain keys. No clipboard code
+    of Kestrelon's is in between."""
+
+    def __init__(self, app, term):
+        self.app = app
+        self.term = term
+
+    def set(self, text):
+        write_as_program(self.term, b"\x1b]52;c;" + base64.b64encode(text.encode()) + b"\x07")
+
+    def expect(self, text):
+        self.app.app("invoke", "synthesize_key", json.dumps({"key": "v", "modifiers": ["ctrl", "shift"]}))
+        self.term.wait_for_bytes(text.encode())
 
 
-def check_pasted_text(desktop, app, term):
+def write_as_program(term, data):
+    """Writes to the terminal's screen as the program running in it would."""
+    with open(f"/proc/{term.process.pid}/task/{term.process.pid}/children") as f:
+        program = int(f.read().split()[0])
+    fd = os.open(f"/proc/{program}/fd/1", os.O_WRONLY | os.O_NOCTTY)
+    try:
+        os.write(fd, data)
+    finally:
+        os.close(fd)
+
+
+def check_pasted_text(app, term, clipboard):
     """Characters the layout lacks arrive through the clipboard (Ctrl+Shift+V
-    in the terminal), byte for byte, and the user's clipboard is the same
-    afterwards."""
-    set_clipboard(desktop, USERS_CLIPBOARD)
+    in the terminal), byte for byte, and the user's clipboard, set and read
+    through `clipboard`, is the same afterwards."""
+    clipboard.set(USERS_CLIPBOARD)
+    clipboard.expect(USERS_CLIPBOARD)
     app.app("invoke", "type_text", json.dumps({"text": TEXT_OUTSIDE_LAYOUT}))
     term.wait_for_bytes(TEXT_OUTSIDE_LAYOUT.encode())
-    assert clipboard(desktop) == USERS_CLIPBOARD, clipboard(desktop)
+    clipboard.expect(USERS_CLIPBOARD)
 
 
-def check_unpastable_text_fails(app, term):
+def check_unpastable_text_fails(type_text, reason):
     """Where no clipboard can paste, text the layout lacks fails in one line
-    and types nothing at all."""
-    result = app.app("invoke", "type_text", json.dumps({"text": TEXT_OUTSIDE_LAYOUT}), check=False)
-    said = (result.stdout + result.stderr).strip()
-    assert result.returncode != 0, said
-    assert "é" in said and "has no key on this keyboard layout" in said, said
-    assert "offers no clipboard to paste it" in said, said
-    assert "\n" not in said, said
-    time.sleep(0.3)
-    assert term.read() == b"", term.read()
+    that gives `reason` (that nothing is typed then is the core's tests'
+    matter). `type_text(arguments)` runs the command, returning its process."""
+    result = type_text(json.dumps({"text": TEXT_OUTSIDE_LAYOUT}))
+    output = result.stdout + result.stderr
+    assert result.returncode != 0, output
+    # A one-shot command logs as it goes too: the failure is one line of it,
+    # which must say all of this.
+    said = next((line for line in output.splitlines() if "has no key on this keyboard layout" in line),
+                output)
+    assert "é" in said and reason in said, output

@@ -16,7 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from harness import APP, ROOT, KestrelonApp, wait_for  # noqa: E402
-from key_checks import check_focus_follows, check_keys, check_pasted_text  # noqa: E402
+from key_checks import WlClipboard, check_focus_follows, check_keys, check_pasted_text  # noqa: E402
 from wayland_desktops import DesktopUnavailable, KwinDesktop  # noqa: E402
 
 
@@ -59,7 +59,7 @@ def main():
             desktop.focus(first.app_id)
             check_keys(app, first)
             print("ok - south, Ctrl+C, Alt+Shift+N and typed text reach a native terminal")
-            check_pasted_text(desktop, app, first)
+            check_pasted_text(app, first, WlClipboard(desktop))
             print("ok - text outside the layout is pasted byte for byte; the clipboard is kept")
             check_focus_follows(app, [first, second, first], desktop.focus)
             print("ok - the window context follows the focus between two native windows")

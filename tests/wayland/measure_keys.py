@@ -3,8 +3,11 @@ button pressed through the control socket, until the byte logger in a native
 terminal has read the carriage return. Prints the median and the 95th
 percentile per desktop, and the same on Xvfb with an xterm (XTest) for
 comparison. GNOME is measured twice: through Mutter's internal interface
-(gnome) and through the remote-desktop portal (gnome-portal).
-Usage: measure_keys.py [kwin|gnome|gnome-portal|x11 ...] [--presses N]"""
+(gnome) and through the remote-desktop portal (gnome-portal). With --paste,
+a type_text of a text the layout lacks ("→", pasted on KDE and GNOME) is
+measured instead: until the terminal has read it, and until the command
+has answered (the user's clipboard back in place).
+Usage: measure_keys.py [kwin|gnome|gnome-portal|x11 ...] [--presses N] [--paste]"""
 
 import json
 import os
@@ -21,12 +24,21 @@ from wayland_desktops import FOCUS_EXTENSION, DesktopUnavailable, GnomeDesktop, 
 import subprocess  # noqa: E402
 
 
-def set_south(connection, value):
-    line = json.dumps({"cmd": "app:pad_set", "args": {"inputs": {"south": value}}}) + "\n"
-    connection.sendall(line.encode())
+def ask(connection, command, args):
+    connection.sendall((json.dumps({"cmd": command, "args": args}) + "\n").encode())
     answer = b""
     while not answer.endswith(b"\n"):
         answer += connection.recv(4096)
+    return answer
+
+
+def set_south(connection, value):
+    ask(connection, "app:pad_set", {"inputs": {"south": value}})
+
+
+def percentiles(samples):
+    samples = sorted(samples)
+    return statistics.median(samples), samples[max(int(len(samples) * 0.95) - 1, 0)]
 
 
 def measure(app, term, presses):
@@ -43,11 +55,37 @@ def measure(app, term, presses):
         set_south(connection, 0)
         time.sleep(0.05)
     connection.close()
-    samples.sort()
-    return statistics.median(samples), samples[int(len(samples) * 0.95) - 1]
+    median, p95 = percentiles(samples)
+    return f"press to bytes median {median:.1f} ms, p95 {p95:.1f} ms ({presses} presses)"
 
 
-def on_kwin(presses):
+PASTED = "→"
+
+
+def measure_paste(app, term, runs):
+    """type_text of a character the layout lacks, through the control socket."""
+    connection = raw_connection(app)
+    to_bytes, to_answer = [], []
+    for _ in range(runs):
+        term.clear()
+        started = time.perf_counter()
+        connection.sendall((json.dumps({"cmd": "type_text", "args": {"text": PASTED}}) + "\n").encode())
+        while term.read() != PASTED.encode():
+            time.sleep(0.0002)
+        to_bytes.append((time.perf_counter() - started) * 1000)
+        answer = b""
+        while not answer.endswith(b"\n"):
+            answer += connection.recv(4096)
+        to_answer.append((time.perf_counter() - started) * 1000)
+        assert b"error" not in answer.lower(), answer
+        time.sleep(0.05)
+    connection.close()
+    (bytes_median, bytes_p95), (answer_median, answer_p95) = percentiles(to_bytes), percentiles(to_answer)
+    return (f"pasted text to bytes median {bytes_median:.1f} ms, p95 {bytes_p95:.1f} ms; command answered "
+            f"median {answer_median:.1f} ms, p95 {answer_p95:.1f} ms ({runs} runs)")
+
+
+def on_kwin(presses, run=measure):
     with KwinDesktop() as desktop:
         term = desktop.terminal("logtty")
         subprocess.run([os.path.join(ROOT, "scripts", "grant-kde-input"), APP], env=desktop.env,
@@ -55,7 +93,7 @@ def on_kwin(presses):
         time.sleep(2.5)
         with KestrelonApp(desktop=desktop) as app:
             desktop.focus(term.app_id)
-            return measure(app, term, presses)
+            return run(app, term, presses)
 
 
 def gnome_settings(opted_in):
@@ -68,7 +106,7 @@ def gnome_settings(opted_in):
     return write
 
 
-def on_gnome(presses, portal=False):
+def on_gnome(presses, run=measure, portal=False):
     """Mutter's internal interface, or (portal) the remote-desktop portal
     with its dialog allowed through keys sent by Mutter's interface."""
     extension = os.path.join(ROOT, "build", "gnome-shell-extension", "legacy", FOCUS_EXTENSION)
@@ -80,14 +118,14 @@ def on_gnome(presses, portal=False):
                 wait_for("the portal's answer", lambda: "Remote interaction allowed" in app.output(),
                          timeout=30)
             term = desktop.terminal("logtty")
-            return measure(app, term, presses)
+            return run(app, term, presses)
 
 
-def on_gnome_portal(presses):
-    return on_gnome(presses, portal=True)
+def on_gnome_portal(presses, run=measure):
+    return on_gnome(presses, run, portal=True)
 
 
-def on_x11(presses):
+def on_x11(presses, run=measure):
     """The same press on Xvfb into an xterm, for comparison (XTest)."""
     with KestrelonApp() as app:
         log_path = os.path.join(app.desktop.work, "xterm.bytes")
@@ -107,7 +145,7 @@ def on_x11(presses):
                 def clear(self):
                     open(log_path, "wb").close()
 
-            return measure(app, Term(), presses)
+            return run(app, Term(), presses)
         finally:
             xterm.terminate()
 
@@ -119,11 +157,14 @@ def main():
         index = args.index("--presses")
         presses = int(args[index + 1])
         del args[index:index + 2]
+    run = measure
+    if "--paste" in args:
+        args.remove("--paste")
+        run = measure_paste
     desktops = {"kwin": on_kwin, "gnome": on_gnome, "gnome-portal": on_gnome_portal, "x11": on_x11}
     for name in args or list(desktops):
         try:
-            median, p95 = desktops[name](presses)
-            print(f"{name}: press to bytes median {median:.1f} ms, p95 {p95:.1f} ms ({presses} presses)")
+            print(f"{name}: {desktops[name](presses, run)}")
         except DesktopUnavailable as reason:
             print(f"{name}: SKIPPED ({reason})")
 

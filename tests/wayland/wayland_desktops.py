@@ -408,19 +408,24 @@ class GnomeDesktop(WaylandDesktop):
         remote desktop, which needs no consent: a one-shot kestrelon-cli
         opted in to it through settings of its own (so the app under test
         keeps its own choice). How a test answers the portal's dialog."""
+        for key, modifiers in chords:
+            result = subprocess.run(
+                [cli, "invoke", "synthesize_key", json.dumps({"key": key, "modifiers": modifiers})],
+                env=self.mutter_env(), capture_output=True, text=True, timeout=60)
+            if result.returncode != 0:
+                raise RuntimeError(f"{key} through Mutter: {result.stdout}{result.stderr}")
+            time.sleep(0.3)
+
+    def mutter_env(self):
+        """The session's environment with settings of its own that opt in
+        to Mutter's internal remote desktop, for a one-shot kestrelon-cli."""
         data_home = os.path.join(self.work, "mutter-keys")
         settings = os.path.join(data_home, "dev.kestrelon.app", "kestrelon-settings.json")
         if not os.path.exists(settings):
             os.makedirs(os.path.dirname(settings))
             with open(settings, "w") as f:
                 f.write('{"gnomeInternalRemoteDesktop": true}')
-        for key, modifiers in chords:
-            result = subprocess.run(
-                [cli, "invoke", "synthesize_key", json.dumps({"key": key, "modifiers": modifiers})],
-                env={**self.env, "XDG_DATA_HOME": data_home}, capture_output=True, text=True, timeout=60)
-            if result.returncode != 0:
-                raise RuntimeError(f"{key} through Mutter: {result.stdout}{result.stderr}")
-            time.sleep(0.3)
+        return {**self.env, "XDG_DATA_HOME": data_home}
 
     def answer_portal_dialog(self, cli, allow, asked):
         """Once the app has asked (`asked()` is true) and its dialog has

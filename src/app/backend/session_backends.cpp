@@ -1,5 +1,6 @@
 #include "app/backend/session_backends.h"
 
+#include "platform/gnome/gnome_shell_clipboard.h"
 #include "platform/gnome/gnome_shell_window_source.h"
 #include "platform/gnome/mutter_remote_desktop.h"
 #include "platform/kde/kwin_fake_input_sink.h"
@@ -105,6 +106,9 @@ SessionBackends open_session_backends(SessionFacts facts, const SessionOptions& 
     session.window_source = window_source_for(session.windows, facts);
     if (session.output.backend == OutputBackend::Kde)
         session.clipboards = wl_clipboard_factory();
+    if (session.output.backend == OutputBackend::GnomePortal ||
+        session.output.backend == OutputBackend::GnomeInternal)
+        session.clipboards = gnome_shell_clipboard_factory();
     if (session.output.backend == OutputBackend::X11) {
         session.terminal_windows = [] {
             return std::make_unique<X11WindowSource>();

@@ -39,8 +39,8 @@ struct SessionBackends {
     // (GNOME's portal); null elsewhere.
     std::shared_ptr<InputConsentPrompt> input_consent;
     // The clipboard that pastes text the chosen path cannot type: KDE's
-    // (wl-clipboard); empty where every character types (X11, wlroots) and
-    // where none is reachable yet (GNOME).
+    // (wl-clipboard), GNOME Shell's (through Kestrelon's extension); empty
+    // where every character types (X11, wlroots).
     ClipboardFactory clipboards;
     // The chosen window source, shared by the commands.
     std::shared_ptr<WindowContextSource> window_source;

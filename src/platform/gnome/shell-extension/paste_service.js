@@ -144,8 +144,16 @@ class PasteService {
     // request finished after this low-priority answer counts as a paste.
     OfferAsync([text], invocation) {
         this._endWait(false, 'another text was offered');
-        const Offer = pasteOfferClass(this._GObject, this._Gio, this._Meta);
-        const offer = new Offer(new this._GLib.Bytes(new TextEncoder().encode(text)));
+        let offer;
+        try {
+            const Offer = pasteOfferClass(this._GObject, this._Gio, this._Meta);
+            offer = new Offer(new this._GLib.Bytes(new TextEncoder().encode(text)));
+        } catch (error) {
+            // A shell whose clipboard sources cannot be watched this way.
+            invocation.return_dbus_error(`${PASTE_ERROR}.Unsupported`,
+                `this GNOME Shell cannot tell when the text is pasted: ${error.message}`);
+            return;
+        }
         offer.pasted = false;
         offer.counting = false;
         offer.connect('read', () => {

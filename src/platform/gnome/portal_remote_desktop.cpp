@@ -25,6 +25,8 @@ constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 constexpr guint32 kKeyboardAndPointer = 1 | 2;
 constexpr guint32 kPersistUntilRevoked = 2;
 constexpr guint32 kFirstVersionThatPersists = 2;
+// A Request's Response codes; 2 is the interaction ending some other way.
+constexpr guint32 kSucceeded = 0;
 constexpr guint32 kUserCancelled = 1;
 constexpr std::uint32_t kWarmUpKey = 42; // evdev KEY_LEFTSHIFT: types nothing
 constexpr std::uint32_t kVerticalAxis = 0;
@@ -246,7 +248,7 @@ Step<std::string> create_session(PortalDialog& dialog) {
     if (!*created)
         return std::nullopt;
     std::optional<std::string> handle = text_result(**created, "session_handle");
-    if ((*created)->code != 0 || !handle)
+    if ((*created)->code != kSucceeded || !handle)
         return failed("the portal would not create a session");
     return *handle;
 }
@@ -269,13 +271,14 @@ Step<bool> select_devices(PortalDialog& dialog, const std::string& handle, bool 
         return failed(selected.error());
     if (!*selected)
         return std::nullopt;
-    if ((*selected)->code != 0)
+    if ((*selected)->code != kSucceeded)
         return failed("the portal refused the keyboard and pointer");
     return true;
 }
 
 // GNOME's dialog: the new restore token once the user allows it (empty
-// where the portal gives none).
+// where the portal gives none). The user cancelling it is a refusal; the
+// dialog ending any other way, a failure to ask.
 Step<std::string> start_session(PortalDialog& dialog, const std::string& handle) {
     auto started = dialog.request("Start", [&](const char* token) {
         Options options(token);
@@ -285,8 +288,10 @@ Step<std::string> start_session(PortalDialog& dialog, const std::string& handle)
         return failed(started.error());
     if (!*started)
         return std::nullopt;
-    if ((*started)->code != 0)
+    if ((*started)->code == kUserCancelled)
         return InputConsent{InputConsentState::Refused, ""};
+    if ((*started)->code != kSucceeded)
+        return failed("the portal's dialog ended with an error");
     return text_result(**started, "restore_token").value_or("");
 }
 

@@ -1,5 +1,9 @@
-# The remote-desktop portal's restore-token file, in temporary folders, and
-# the texts a failed call to the shell extension's clipboard becomes. No
-# session bus needed (the portal and the clipboard themselves are checked end
-# to end in GNOME Shell).
-kestrelon_test_executable(gnome_tests ${CMAKE_CURRENT_LIST_DIR} kestrelon_platform_gnome)
+# The remote-desktop portal's restore-token file, in temporary folders; its
+# client against a stand-in portal on a session bus of the test's own
+# (dbus-daemon, python3-gi and the portal's published interfaces from
+# xdg-desktop-portal-dev); the texts a failed call to the shell extension's
+# clipboard becomes. The real portal and the clipboard are checked end to
+# end in GNOME Shell.
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+kestrelon_test_executable(gnome_tests ${CMAKE_CURRENT_LIST_DIR} kestrelon_platform_gnome
+  kestrelon_platform_posix PkgConfig::GIO)

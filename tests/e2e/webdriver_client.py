@@ -90,6 +90,22 @@ class WebDriver:
 
 
 
+def launch_webdriver(env, log_path):
+    """WebKitWebDriver on a free port with `env` (which the app it starts
+    inherits), its output and the app's in `log_path`: (process, WebDriver)."""
+    port = free_port()
+    with open(log_path, "w") as log:
+        process = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=env, stdout=log, stderr=log)
+    driver = WebDriver(port)
+    try:
+        driver.wait_ready(time.time() + 15)
+    except RuntimeError:
+        process.kill()
+        process.wait()
+        raise
+    return process, driver
+
+
 def wait_for(description, predicate, timeout=10):
     deadline = time.time() + timeout
     last = None
@@ -145,13 +161,8 @@ class ThrowawayDesktop:
         return self
 
     def start_webdriver(self):
-        port = free_port()
-        log = open(self.driver_log, "w")
-        self.driver_process = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=self.env,
-                                               stdout=log, stderr=log)
+        self.driver_process, self.driver = launch_webdriver(self.env, self.driver_log)
         self.processes.append(self.driver_process)
-        self.driver = WebDriver(port)
-        self.driver.wait_ready(time.time() + 15)
 
     def start_keyring(self):
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],

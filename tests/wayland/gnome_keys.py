@@ -17,7 +17,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
-from harness import APP, CLI, ROOT, KestrelonApp, wait_for  # noqa: E402
+from harness import APP, CLI, ROOT, KestrelonApp, skip_setup_wizard, wait_for  # noqa: E402
 from key_checks import (TerminalClipboard, check_focus_follows, check_keys,  # noqa: E402
                         check_pasted_text, check_profile_follows, check_unpastable_text_fails,
                         context_of)
@@ -27,6 +27,8 @@ EXTENSION = os.path.join(ROOT, "build", "gnome-shell-extension", "legacy", FOCUS
 REFUSED = "Kestrelon cannot send keys until you allow remote interaction"
 ALLOWED = "Remote interaction allowed"
 ASKING = "GNOME is asking whether Kestrelon may use remote interaction"
+CONSENT_LINE = "[data-testid=input-consent]"
+ASK_AGAIN = "[data-testid=input-consent-ask]"
 
 
 def opt_in_to_mutter(app):
@@ -87,18 +89,37 @@ def check_unread_offer_is_not_pasted(desktop):
     assert restored.returncode == 0, restored.stderr
 
 
-def check_portal_refusal(desktop, binary):
-    """Refusing the dialog leaves the app running; it says why keys cannot
-    be sent, in its log and to every command that would send one."""
-    with KestrelonApp(desktop=desktop, app=binary) as app:
+def check_portal_refusal(desktop, binary, term):
+    """Refusing the dialog leaves the app running; the page and the log say
+    why keys cannot be sent, and so does every command that would send one.
+    The page's Ask again opens the dialog again; allowed, keys reach the
+    terminal. WebKitWebDriver drives the page: it starts the app as a
+    Wayland client of this shell like any other start."""
+    with desktop.webdriver(), KestrelonApp(desktop=desktop, app=binary, webdriver=True) as app:
         desktop.answer_portal_dialog(CLI, allow=False, asked=lambda: ASKING in app.output())
         wait_for("the refusal", lambda: REFUSED in app.output(), timeout=30)
         output = app.output()
         assert output.index(ASKING) < output.index(REFUSED), output
+        app.wait_attr(CONSENT_LINE, "data-state", "refused", timeout=10)
+        assert app.text("[data-testid=input-consent-text]") == REFUSED
+        assert app.text(ASK_AGAIN) == "Ask again"
         sent = app.app("invoke", "synthesize_key", json.dumps({"key": "a", "modifiers": []}), check=False)
         assert sent.returncode != 0 and REFUSED in sent.stdout + sent.stderr, sent
         assert isinstance(app.engine_state(), dict), "the app still answers"
         assert app.pid(), "the app is still running"
+
+        skip_setup_wizard(app.driver)  # it covers the window without a controller
+        app.click(ASK_AGAIN)
+        desktop.answer_portal_dialog(CLI, allow=True,
+                                     asked=lambda: app.attr(CONSENT_LINE, "data-state") == "asking")
+        wait_for("the consent line to go", lambda: app.js(
+            f"return document.querySelector('{CONSENT_LINE}') === null"), timeout=30)
+        assert ALLOWED in app.output()
+        focus_by_switching(desktop)(term.app_id)
+        context_of(app, term.app_id)
+        app.pad_connect()
+        app.pad_press("south")
+        term.wait_for_bytes(b"\r")
 
 
 def check_one_shot_command_asks(desktop, term):
@@ -160,8 +181,9 @@ def main():
         return 0
     try:
         term = check_portal_keys(desktop, binary)
-        check_portal_refusal(desktop, binary)
-        print("ok - refusing the portal's dialog leaves the app running and saying why")
+        check_portal_refusal(desktop, binary, term)
+        print("ok - refusing the portal's dialog leaves the app running and its page saying why;"
+              " Ask again opens the dialog, and allowed, keys reach the terminal")
         check_one_shot_command_asks(desktop, term)
         print("ok - a one-shot command asks through the portal's dialog, then sends its key")
         check_mutter_keys(desktop, binary, term)

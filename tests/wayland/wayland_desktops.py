@@ -17,6 +17,7 @@ A desktop that cannot start raises DesktopUnavailable with the reason, which
 the test turns into SKIPPED.
 """
 
+import contextlib
 import glob
 import json
 import os
@@ -26,7 +27,7 @@ import subprocess
 import tempfile
 import time
 
-from webdriver_client import wait_for
+from webdriver_client import launch_webdriver, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -74,6 +75,8 @@ class WaylandDesktop:
     """What both desktops share: the folders, the session bus, the processes."""
 
     socket = None
+    driver = None  # inside webdriver()
+    driver_log = None
 
     def __init__(self):
         self.work = tempfile.mkdtemp(prefix="kestrelon-wayland-")
@@ -119,7 +122,28 @@ class WaylandDesktop:
             return f.read()
 
     def driver_output(self):
-        return ""
+        if not self.driver_log:
+            return ""
+        with open(self.driver_log, errors="replace") as f:
+            return f.read()
+
+    @contextlib.contextmanager
+    def webdriver(self):
+        """WebKitWebDriver for one app run on this desktop: inside it,
+        KestrelonApp(desktop=self, webdriver=True) starts the app through it
+        (a Wayland client of this compositor like any other start), drives
+        its page, and app.output() is what this run printed."""
+        self.driver_log = os.path.join(self.work, f"driver-{time.monotonic_ns()}.log")
+        process, self.driver = launch_webdriver(self.env, self.driver_log)
+        try:
+            yield self.driver
+        finally:
+            self.driver = None
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
 
     def terminal(self, app_id, title=None, program=None):
         """A terminal window; waits until the desktop lists it (on GNOME

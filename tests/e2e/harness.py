@@ -48,6 +48,8 @@ API (keep it small; tests/e2e/*_e2e.py build on it):
 - KestrelonApp(desktop=D) runs the app on another desktop with the same
   shape (tests/wayland/wayland_desktops.py: KWin, GNOME Shell); the caller
   enters and leaves D itself, so one desktop can outlive several app runs.
+  With webdriver, the run goes inside `with D.webdriver():` (the driver
+  starts the app as a client of that desktop).
 - app.env, app.driver (None without webdriver), app.socket_path, app.pid().
 - wait_for(description, predicate, timeout=10): re-exported from
   webdriver_client.

@@ -13,6 +13,10 @@ test of keys and focus needs:
         app.pad_connect(); app.pad_press("south")
         term.wait_for_bytes(b"\\r")
 
+For one app run whose page a test drives, `with desktop.webdriver():`
+starts WebKitWebDriver there and KestrelonApp(desktop=desktop,
+webdriver=True) the app through it.
+
 A desktop that cannot start raises DesktopUnavailable with the reason, which
 the test turns into SKIPPED.
 """

@@ -60,8 +60,7 @@ class Failure(Exception):
 
 
 class Session:
-    def __init__(self, path, owner):
-        self.path = path
+    def __init__(self, owner):
         self.owner = owner
         self.devices = None  # the SelectDevices options, once called
         self.started = False
@@ -108,7 +107,9 @@ class Portal:
         handle = self.object_path("request", sender, options.get("handle_token", "t" + uuid.uuid4().hex))
         call = {"method": method, "options": options}
         self.calls.append(call)
-        response, results = getattr(self, method.lower())(sender, call, *args)
+        answer = {"CreateSession": self.create_session, "SelectDevices": self.select_devices,
+                  "Start": self.start}[method]
+        response, results = answer(sender, call, *args)
         self.requests[handle] = self.bus.register_object(handle, self.request, self.on_request, None, None)
         invocation.return_value(GLib.Variant("(o)", (handle,)))
         call["response"] = response
@@ -123,16 +124,16 @@ class Portal:
             return GLib.SOURCE_REMOVE
         GLib.idle_add(respond)
 
-    def createsession(self, sender, _call, options):
+    def create_session(self, sender, _call, options):
         path = self.object_path("session", sender, options.get("session_handle_token", "s" + uuid.uuid4().hex))
-        session = Session(path, sender)
+        session = Session(sender)
         session.registration = self.bus.register_object(path, self.session, self.on_session, None, None)
         self.sessions[path] = session
         # xdg-desktop-portal gives the handle as a string, where its
         # documentation says an object path.
         return 0, {"session_handle": GLib.Variant("s", path)}
 
-    def selectdevices(self, sender, _call, session_handle, options):
+    def select_devices(self, sender, _call, session_handle, options):
         session = self.session_of(sender, session_handle)
         if session.devices is not None or session.started:
             raise Failure("Invalid state")

@@ -1,7 +1,9 @@
-# Keys, text, the mouse and the window context on Wayland: a headless sway
-# (run as nobody: sway refuses root), foot terminals running a byte logger,
-# and the real build/kestrelon with WAYLAND_DISPLAY and no DISPLAY, driven by
-# the automation pad (tests/wayland/sway_check.py). About a minute.
+# Keys, text, the mouse, the window context and the profile following the
+# focused tool on Wayland: a headless sway (run as nobody: sway refuses
+# root), foot terminals running a byte logger, a shell, a stand-in for Claude
+# Code and tmux, and the real build/kestrelon with WAYLAND_DISPLAY and no
+# DISPLAY, driven by the automation pad (tests/wayland/sway_check.py). About
+# a minute.
 for binary in build/kestrelon build/kestrelon-cli; do
   if [ ! -x "$binary" ]; then
     echo "$binary was not built" >&2

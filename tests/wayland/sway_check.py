@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Keys, text, the mouse and the window context through the real app in a
-headless sway: build/kestrelon runs with WAYLAND_DISPLAY and no DISPLAY,
-the automation pad presses buttons, and foot terminals running a byte
-logger record exactly what a terminal program reads.
+"""Keys, text, the mouse, the window context and the profile following the
+focused tool, through the real app in a headless sway: build/kestrelon runs
+with WAYLAND_DISPLAY and no DISPLAY, the automation pad presses buttons,
+foot terminals running a byte logger record exactly what a terminal program
+reads, and foot terminals running a shell, a stand-in for Claude Code and
+tmux are focused through swaymsg.
 
     python3 tests/wayland/sway_check.py
 """
@@ -10,6 +12,7 @@ logger record exactly what a terminal program reads.
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -19,7 +22,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from harness import KestrelonApp, wait_for  # noqa: E402
+from key_checks import check_profile_follows  # noqa: E402
+from terminals import engine_profile_reader  # noqa: E402
 from wayland_desktops import SwayDesktop  # noqa: E402
+
+# A focus change reaches the follower as sway's pushed event; a tmux pane
+# switch is seen by the follower's look every second.
+FOCUS_LIMIT = 2.0
+PANE_LIMIT = 3.5
 
 failures = []
 
@@ -154,6 +164,84 @@ def check_mouse(sway, app, wev_log):
           got and re.search(r"x, y: 40\.0+, 30\.0+", tail), tail[-600:])
 
 
+def stand_in_claude(folder):
+    """A program whose process shows as Claude Code's does (its process
+    name, all the walk reads of it): a copy of sleep named claude."""
+    path = os.path.join(folder, "claude")
+    shutil.copy("/bin/sleep", path)
+    return path
+
+
+def becomes(read, want, limit):
+    """Whether the engine's profile is `want` within `limit` seconds."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        if read() == want:
+            return True
+        time.sleep(0.02)
+    return False
+
+
+def stays(read, want, seconds):
+    """Whether the profile stays `want` for `seconds` (past a look or two)."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if read() != want:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def check_profile_following(sway, app, claude):
+    """Native foot windows, focused through swaymsg: the profile follows the
+    tool in the focused one, and a choice by hand holds while its window
+    stays in front."""
+    read = engine_profile_reader(app)
+    sway.terminal("follow-shell", program=["bash", "--norc"])
+    sway.terminal("follow-claude", program=[claude, "infinity"])
+    try:
+        check_profile_follows(app, lambda: sway.focus("follow-shell"))
+        failed = None
+    except (AssertionError, RuntimeError) as error:
+        failed = error
+    check("a profile chosen by hand, then a foot with bash focused -> terminal", failed is None, failed)
+    for app_id, want, reason in (("follow-claude", "claude", "Following: Claude Code in foot"),
+                                 ("follow-shell", "terminal", "Following: Terminal in foot")):
+        sway.focus(app_id)
+        check(f"{app_id} focused -> {want} within {FOCUS_LIMIT:g} s", becomes(read, want, FOCUS_LIMIT), read())
+        state = app.controller_state()
+        check(f"the header's reason for {app_id}", state["profile_reason"] == reason, state["profile_reason"])
+
+    app.app("invoke", "set_active_profile", '{"profileId":"gemini"}')
+    check("a choice by hand holds while the shell's foot stays in front", stays(read, "gemini", 2.5), read())
+    check("the header says it was chosen by hand", app.controller_state()["profile_reason"] == "Chosen by hand",
+          app.controller_state()["profile_reason"])
+    sway.focus("follow-claude")
+    check("the next window focused is followed again", becomes(read, "claude", FOCUS_LIMIT), read())
+
+
+def check_tmux_following(sway, app, claude):
+    """foot running tmux, its active pane switched between the stand-in and
+    bash: the profile follows the pane (asked of tmux once foot has woken)."""
+    read = engine_profile_reader(app)
+    socket = os.path.join(sway.work, "tmux.sock")
+    tmux = ["tmux", "-S", socket]
+    try:
+        sway.terminal("follow-tmux", program=[*tmux, "new-session", "-s", "follow", claude, "infinity"])
+        wait_for("the tmux session", lambda: subprocess.run([*tmux, "has-session", "-t", "follow"],
+                                                            capture_output=True).returncode == 0, timeout=20)
+        subprocess.run([*tmux, "split-window", "-t", "follow", "bash", "--norc"], check=True)
+        panes = subprocess.run([*tmux, "list-panes", "-t", "follow", "-F", "#{pane_id}"], check=True,
+                               capture_output=True, text=True).stdout.split()
+        sway.focus("follow-tmux")
+        for pane, want in ((panes[0], "claude"), (panes[1], "terminal"), (panes[0], "claude")):
+            subprocess.run([*tmux, "select-pane", "-t", pane], check=True)
+            check(f"tmux's active pane switched -> {want} within {PANE_LIMIT:g} s",
+                  becomes(read, want, PANE_LIMIT), read())
+    finally:
+        subprocess.run([*tmux, "kill-server"], capture_output=True)
+
+
 def main():
     with SwayDesktop() as sway:
         wev_log = os.path.join(sway.work, "wev.log")
@@ -161,6 +249,7 @@ def main():
         term_a = sway.terminal("logtty-a", title="logger A")
         sway.terminal("logtty-b", title="logger B")
         tools = fake_tools(tempfile.mkdtemp(prefix="kestrelon-fake-tools-", dir=sway.work))
+        tools_of_follow = tempfile.mkdtemp(prefix="kestrelon-stand-in-", dir=sway.work)
         env = {**sway.app_env(), "PATH": tools + os.pathsep + os.environ["PATH"]}
         with KestrelonApp(extra_env=env, before_start=without_display) as app:
             wait_for("the app's window", lambda: sway.window("dev.kestrelon.app"), timeout=30)
@@ -169,6 +258,12 @@ def main():
             check_window_context(sway, app)
             check_foreign_toplevel(sway, app)
             check_mouse(sway, app, wev_log)
+            claude = stand_in_claude(tools_of_follow)
+            check_profile_following(sway, app, claude)
+            if shutil.which("tmux"):
+                check_tmux_following(sway, app, claude)
+            else:
+                print("SKIPPED following tmux's active pane: tmux is not installed")
             if failures:
                 print(app.output()[-3000:])
     if failures:

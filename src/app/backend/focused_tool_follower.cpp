@@ -9,7 +9,9 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace kestrelon {
 
@@ -46,7 +48,9 @@ void FocusedToolFollower::run(std::shared_ptr<EngineShared> engine,
     pthread_setname_np(pthread_self(), std::string(kFollowerThreadName).c_str());
     ProcProcessTable processes;
     PosixProcessLauncher launcher;
-    const TmuxAccess tmux{launcher, process_environment("PATH")};
+    // While tmux's terminal sleeps, the look every second asks tmux nothing.
+    ActivePaneMemo active_pane;
+    const TmuxAccess tmux{launcher, process_environment("PATH"), &active_pane};
     ProfileFollower follower(
         [&](const TerminalWindow& window) {
             return profile_of_focused_terminal(window, processes, tmux);
@@ -55,6 +59,10 @@ void FocusedToolFollower::run(std::shared_ptr<EngineShared> engine,
     // Declared last: its thread stops before what the handler touches goes.
     const std::unique_ptr<FocusWatch> watch = windows->watch_focus([this] { wake(); });
     std::uint64_t hand_choices_seen = engine->hand_choices();
+    // With focus events the window is asked for again only after one: until
+    // then the foreground window, its title and its owner are as they were
+    // (on X11 an ask is several round trips to the X server).
+    std::optional<std::optional<ForegroundWindow>> known_window;
 
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -66,13 +74,16 @@ void FocusedToolFollower::run(std::shared_ptr<EngineShared> engine,
             woken_.wait(lock, [this] { return stop_ || focus_changed_; });
         if (stop_)
             return;
-        focus_changed_ = false;
+        if (std::exchange(focus_changed_, false) || !watch)
+            known_window.reset();
         lock.unlock();
         if (follow_focused_tool(settings->get(kFollowFocusedToolKey))) {
             const std::uint64_t hand_choices = engine->hand_choices();
             const bool chosen_by_hand = hand_choices != hand_choices_seen;
             hand_choices_seen = hand_choices;
-            if (auto next = follower.look(windows->foreground_window(), chosen_by_hand))
+            if (!known_window)
+                known_window = windows->foreground_window();
+            if (auto next = follower.look(*known_window, chosen_by_hand))
                 engine->follow_profile(next->profile, std::move(next->reason), hand_choices_seen);
         }
         lock.lock();

@@ -4,7 +4,10 @@
 // terminal (core/window/profile_follower.h), in the backend so that it runs
 // while the window is hidden. It sleeps until the window source's focus
 // watch tells of a change, or, while a terminal stays focused, for a second
-// at most; without focus events it looks once a second. With "Follow the
+// at most; without focus events it looks once a second. Where focus events
+// come, the window is asked for only after one; a look reads /proc, and
+// asks tmux for its active pane only when the terminal has woken since
+// tmux last answered (core/window/active_pane_memo.h). With "Follow the
 // focused tool" off (the settings key followFocusedTool) it looks at
 // nothing: a change of the setting counts from the next focus change.
 //

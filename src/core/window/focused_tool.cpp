@@ -79,8 +79,8 @@ std::optional<ProcessId> parse_pid(std::string_view text) {
 
 class TreeWalk {
 public:
-    TreeWalk(ProcessTable& processes, const TmuxAccess& tmux)
-        : processes_(processes), tmux_(tmux) {}
+    TreeWalk(ProcessTable& processes, const TmuxAccess& tmux, ProcessId terminal)
+        : processes_(processes), tmux_(tmux), terminal_(terminal) {}
 
     Verdict visit(ProcessId pid, int depth) {
         if (depth > kMaxDepth || ++visits_ > kMaxVisits)
@@ -128,21 +128,7 @@ private:
     }
 
     Verdict visit_active_pane(const ProcessRecord& client, int depth) {
-        const auto terminal = terminal_path_of(client.terminal);
-        if (!terminal)
-            return {Finding::Other, std::nullopt};
-        // A tmux server that hangs must not hold the walk for long.
-        auto arguments = server_options_of(client);
-        arguments.insert(arguments.end(),
-                         {"display-message", "-p", "-c", *terminal, "#{pane_pid}"});
-        const ProcessRequest request{.program = "tmux",
-                                     .arguments = std::move(arguments),
-                                     .search_path = tmux_.search_path,
-                                     .deadline = std::chrono::milliseconds(500)};
-        const auto answer = tmux_.launcher.run_to_completion(request);
-        if (!answer || answer->exit_code != 0)
-            return {Finding::Other, std::nullopt};
-        const auto pane = parse_pid(answer->standard_output);
+        const auto pane = active_pane_of(client);
         if (!pane)
             return {Finding::Other, std::nullopt};
         // A pane that cannot be read says nothing of what the window shows.
@@ -150,8 +136,52 @@ private:
         return shown.finding == Finding::Nothing ? Verdict{Finding::Other, std::nullopt} : shown;
     }
 
+    std::optional<ProcessId> active_pane_of(const ProcessRecord& client) {
+        const auto terminal = terminal_path_of(client.terminal);
+        if (!terminal)
+            return std::nullopt;
+        auto arguments = server_options_of(client);
+        arguments.insert(arguments.end(),
+                         {"display-message", "-p", "-c", *terminal, "#{pane_pid}"});
+        if (!tmux_.memo)
+            return ask_tmux(arguments);
+        return remembered_or_asked(*tmux_.memo, {terminal_, client.pid, std::move(arguments)});
+    }
+
+    std::optional<ProcessId> remembered_or_asked(ActivePaneMemo& memo, PaneQuestion question) {
+        // Read before tmux is asked: a switch after this read wakes the
+        // terminal again, so the next look asks tmux.
+        const auto wakeups = processes_.wakeups(terminal_);
+        if (!wakeups) {
+            memo.forget();
+            return ask_tmux(question.arguments);
+        }
+        if (const auto remembered = memo.recall(question, *wakeups))
+            return remembered;
+        const auto pane = ask_tmux(question.arguments);
+        if (pane)
+            memo.remember(std::move(question), *wakeups, *pane);
+        else
+            memo.forget();
+        return pane;
+    }
+
+    std::optional<ProcessId> ask_tmux(const std::vector<std::string>& arguments) {
+        // A tmux server that hangs must not hold the walk for long.
+        const ProcessRequest request{.program = "tmux",
+                                     .arguments = arguments,
+                                     .search_path = tmux_.search_path,
+                                     .deadline = std::chrono::milliseconds(500)};
+        const auto answer = tmux_.launcher.run_to_completion(request);
+        if (!answer || answer->exit_code != 0)
+            return std::nullopt;
+        return parse_pid(answer->standard_output);
+    }
+
     ProcessTable& processes_;
     const TmuxAccess& tmux_;
+    // The terminal window's process, which wakes whenever tmux redraws it.
+    ProcessId terminal_;
     int visits_ = 0;
 };
 
@@ -176,7 +206,7 @@ std::optional<Profile> profile_of_focused_terminal(const TerminalWindow& window,
     const auto terminal = processes.process(window.pid);
     if (!terminal)
         return std::nullopt;
-    TreeWalk walk(processes, tmux);
+    TreeWalk walk(processes, tmux, window.pid);
     if (is_shared_server(*terminal) || walk.sessions_of(window.pid).size() > 1)
         return tool_of_title(window.title);
     return profile_of(walk.visit(window.pid, 0));

@@ -5,7 +5,8 @@
 // - the foreground job of each shell is followed down (background jobs are
 //   not what the window shows), the deepest tool or shell decides;
 // - a tmux client leads to the active pane of the session it shows, asked
-//   of tmux with the client's terminal;
+//   of tmux with the client's terminal (or remembered while the terminal
+//   has not woken since);
 // - a terminal process serving several windows or tabs (gnome-terminal-server,
 //   konsole, kitty's single instance, any terminal with more than one
 //   session under it) cannot tell which of them is focused: only a title the
@@ -19,6 +20,7 @@
 
 #include "core/adapters/process_launcher.h"
 #include "core/vocabulary.h"
+#include "core/window/active_pane_memo.h"
 #include "core/window/process_table.h"
 
 #include <optional>
@@ -32,10 +34,13 @@ struct TerminalWindow {
     std::string title;
 };
 
-// Where the search asks tmux: the launcher and the PATH it looks tmux up in.
+// Where the search asks tmux: the launcher and the PATH it looks tmux up in;
+// with a memo kept from one search to the next, tmux is asked again only
+// once the terminal has woken (active_pane_memo.h).
 struct TmuxAccess {
     ProcessLauncher& launcher;
     std::optional<std::string> search_path;
+    ActivePaneMemo* memo = nullptr;
 };
 
 std::optional<Profile> profile_of_focused_terminal(const TerminalWindow& window,

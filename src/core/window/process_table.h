@@ -5,6 +5,7 @@
 // over a fake table. The POSIX implementation reads /proc
 // (platform/posix/proc_process_table.h).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,10 @@ public:
     virtual std::optional<ProcessRecord> process(ProcessId pid) = 0;
     // Empty when it has none or has ended.
     virtual std::vector<ProcessId> children(ProcessId pid) = 0;
+    // How often the process's threads have been switched to so far; nullopt
+    // when it cannot be read. A process that has not woken since has read
+    // and written nothing.
+    virtual std::optional<std::uint64_t> wakeups(ProcessId pid) = 0;
 };
 
 // The fields of a /proc/PID/stat line that a ProcessRecord keeps: pid,

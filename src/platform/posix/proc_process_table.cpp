@@ -2,6 +2,7 @@
 
 #include "platform/posix/unique_fd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
@@ -75,6 +76,24 @@ std::vector<std::filesystem::path> entries_of(const std::filesystem::path& direc
     return entries;
 }
 
+// The voluntary and involuntary context switches a thread's status lists.
+std::optional<std::uint64_t> context_switches_in(std::string_view status) {
+    std::optional<std::uint64_t> total;
+    for (const std::string_view name :
+         {"\nvoluntary_ctxt_switches:", "\nnonvoluntary_ctxt_switches:"}) {
+        const auto at = status.find(name);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        auto value = status.substr(at + name.size());
+        value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
+        std::uint64_t count = 0;
+        if (std::from_chars(value.data(), value.data() + value.size(), count).ec != std::errc{})
+            return std::nullopt;
+        total = total.value_or(0) + count;
+    }
+    return total;
+}
+
 } // namespace
 
 ProcProcessTable::ProcProcessTable(std::filesystem::path root) : root_(std::move(root)) {}
@@ -119,6 +138,21 @@ std::vector<ProcessId> ProcProcessTable::children_by_scan(ProcessId pid) {
             found.push_back(*child);
     }
     return found;
+}
+
+std::optional<std::uint64_t> ProcProcessTable::wakeups(ProcessId pid) {
+    const auto tasks = entries_of(root_ / std::to_string(pid) / "task");
+    if (tasks.empty())
+        return std::nullopt;
+    std::uint64_t total = 0;
+    for (const auto& task : tasks) {
+        const auto status = read_proc_file(task / "status");
+        const auto switches = status ? context_switches_in(*status) : std::nullopt;
+        if (!switches)
+            return std::nullopt; // a thread that ended mid-read: no count to trust
+        total += *switches;
+    }
+    return total;
 }
 
 } // namespace kestrelon

@@ -57,6 +57,14 @@ public:
         return found;
     }
 
+    // Each process's wake-ups; a process not listed cannot be read.
+    std::map<ProcessId, std::uint64_t> woken;
+
+    std::optional<std::uint64_t> wakeups(ProcessId pid) override {
+        const auto found = woken.find(pid);
+        return found == woken.end() ? std::nullopt : std::optional(found->second);
+    }
+
 private:
     std::vector<FakeProcess> processes_;
 };
@@ -197,6 +205,61 @@ TEST(FocusedTool, TmuxLeadsToTheActivePaneOfTheClientsSession) {
     EXPECT_EQ(profile_of_focused_terminal({100, ""}, table, {unreachable, std::nullopt}),
               std::nullopt)
         << "tmux without an answer leaves the profile alone";
+}
+
+TEST(FocusedTool, TmuxIsAskedAgainOnlyOnceTheTerminalHasWoken) {
+    const std::vector<std::string> asked{"-S", "/tmp/t/s",   "display-message", "-p",
+                                         "-c", "/dev/pts/1", "#{pane_pid}"};
+    // One look after another with one memo: the xterm's (100) wake-ups, or
+    // none when they cannot be read, and the pane tmux names if asked.
+    struct Look {
+        std::optional<std::uint64_t> xterm_wakeups;
+        std::string answer;
+        std::optional<Profile> want;
+        bool asks_tmux;
+    };
+    struct Scenario {
+        const char* desc;
+        std::vector<Look> looks;
+    };
+    const Scenario scenarios[] = {
+        {"an idle terminal keeps the pane tmux named",
+         {{7, "301\n", Profile::Codex, true},
+          {7, "401\n", Profile::Codex, false},
+          {7, "401\n", Profile::Codex, false}}},
+        {"a pane switch redraws the terminal, which wakes it",
+         {{7, "301\n", Profile::Codex, true},
+          {9, "401\n", Profile::Claude, true},
+          {9, "301\n", Profile::Claude, false},
+          {12, "301\n", Profile::Codex, true}}},
+        {"wake-ups that cannot be read: tmux is asked every time",
+         {{std::nullopt, "301\n", Profile::Codex, true},
+          {std::nullopt, "401\n", Profile::Claude, true}}},
+        {"a failed answer is not remembered",
+         {{7, "\n", std::nullopt, true},
+          {7, "301\n", Profile::Codex, true},
+          {7, "401\n", Profile::Codex, false}}},
+    };
+    for (const Scenario& scenario : scenarios) {
+        FakeProcessTable table(tmux_tree());
+        FakeTmux tmux;
+        tmux.expected_arguments = asked;
+        ActivePaneMemo memo;
+        int step = 0;
+        for (const Look& look : scenario.looks) {
+            table.woken.clear();
+            if (look.xterm_wakeups)
+                table.woken[100] = *look.xterm_wakeups;
+            tmux.answer = look.answer;
+            const int calls_before = tmux.calls;
+            EXPECT_EQ(profile_of_focused_terminal({100, ""}, table, {tmux, std::nullopt, &memo}),
+                      look.want)
+                << scenario.desc << ", look " << step;
+            EXPECT_EQ(tmux.calls - calls_before, look.asks_tmux ? 1 : 0)
+                << scenario.desc << ", look " << step;
+            ++step;
+        }
+    }
 }
 
 TEST(FocusedTool, ATerminalServingSeveralWindowsGoesByTheToolsTitleOnly) {

@@ -86,6 +86,77 @@ TEST(ProcProcessTable, FindsChildrenByScanWhereTheKernelListsNone) {
     EXPECT_TRUE(table.children(104).empty());
 }
 
+// Wake-ups are the context switches of every thread, from each
+// task/TID/status; a thread without the two counts gives no number.
+TEST(ProcProcessTable, AddsTheContextSwitchesOfEveryThread) {
+    testing::TemporaryHome proc;
+    const auto thread = [&](ProcessId pid, ProcessId tid, const std::string& status) {
+        const auto directory = proc.path() / std::to_string(pid) / "task" / std::to_string(tid);
+        std::filesystem::create_directories(directory);
+        std::ofstream(directory / "status") << status;
+    };
+    const std::string counts = "Name:\tfoot\nThreads:\t2\nvoluntary_ctxt_switches:\t40\n"
+                               "nonvoluntary_ctxt_switches:\t2\n";
+    thread(100, 100, counts);
+    thread(100, 101,
+           "Name:\tfoot:rend1\nvoluntary_ctxt_switches:\t7\n"
+           "nonvoluntary_ctxt_switches:  1\n");
+    thread(200, 200, "Name:\told kernel\nState:\tS (sleeping)\n");
+    thread(300, 300, "Name:\tx\nvoluntary_ctxt_switches:\tmany\nnonvoluntary_ctxt_switches:\t1\n");
+    std::filesystem::create_directories(proc.path() / "400");
+
+    ProcProcessTable table(proc.path());
+    const struct {
+        const char* desc;
+        ProcessId pid;
+        std::optional<std::uint64_t> want;
+    } cases[] = {
+        {"two threads", 100, 50},
+        {"a status without the counts", 200, std::nullopt},
+        {"a count that is no number", 300, std::nullopt},
+        {"no task folder", 400, std::nullopt},
+        {"no such process", 500, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(table.wakeups(c.pid), c.want) << c.desc;
+}
+
+TEST(ProcProcessTable, ARealProcessWakesOnlyWhenSomethingHappensToIt) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ProcProcessTable table;
+    const auto pid = static_cast<ProcessId>(child);
+    const auto sleeps = [&] {
+        return table.process(pid) && table.process(pid)->command_name == "sleep";
+    };
+    for (int tries = 0; tries < 500 && !sleeps(); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Settled into its sleep, it does not run at all.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto asleep = table.wakeups(pid);
+    ASSERT_TRUE(asleep);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(table.wakeups(pid), asleep);
+    // A signal wakes it to stop.
+    ::kill(child, SIGSTOP);
+    auto stopped = asleep;
+    for (int tries = 0; tries < 100 && stopped == asleep; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stopped = table.wakeups(pid);
+    }
+    ASSERT_TRUE(stopped);
+    EXPECT_GT(*stopped, *asleep);
+
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(table.wakeups(pid), std::nullopt);
+}
+
 pid_t start(std::vector<std::string> words) {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -141,6 +212,83 @@ TEST(ProcProcessTable, FollowsARealTmuxClientToItsActivePane) {
     EXPECT_EQ(profile, Profile::Codex);
 
     (void)std::system(("tmux -S " + socket + " kill-server 2>/dev/null").c_str()); // best effort
+    ::kill(terminal, SIGKILL);
+    int status = 0;
+    ::waitpid(terminal, &status, 0);
+}
+
+// Counts the runs it passes on to the real launcher.
+class CountingLauncher final : public ProcessLauncher {
+public:
+    int runs = 0;
+    Result<FinishedProcess> run_to_completion(const ProcessRequest& request) override {
+        ++runs;
+        return real_.run_to_completion(request);
+    }
+    std::optional<ExecutableFile> locate(const ProcessRequest& request) override {
+        return real_.locate(request);
+    }
+
+private:
+    PosixProcessLauncher real_;
+};
+
+// With the memo the follower keeps, a terminal left alone is looked at
+// without asking tmux, and a pane switch made by another tmux client (as a
+// key binding or a script would) redraws the terminal, so the next looks
+// ask tmux and see the other pane.
+TEST(ProcProcessTable, AsksARealTmuxAgainOnlyAfterAPaneSwitchWokeTheTerminal) {
+    if (!found("tmux") || !found("script"))
+        GTEST_SKIP() << "tmux or script is not installed";
+    testing::TemporaryHome home;
+    const auto socket = (home.path() / "tmux.sock").string();
+    const auto tmux_command = "tmux -S " + socket + " ";
+    for (const char* tool : {"codex", "claude"}) {
+        const auto copy = home.path() / tool;
+        std::filesystem::copy_file("/bin/sleep", copy);
+        std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    }
+    const auto pane_of = [&](const char* tool) {
+        return "'sh -c \"" + (home.path() / tool).string() + " 60; :\"'";
+    };
+    ASSERT_EQ(std::system((tmux_command + "new-session -d -s t " + pane_of("codex")).c_str()), 0);
+    ASSERT_EQ(std::system((tmux_command + "split-window -t t " + pane_of("claude")).c_str()), 0);
+    ASSERT_EQ(std::system((tmux_command + "select-pane -t t.0").c_str()), 0);
+    const pid_t terminal = start({"script", "-qfc", tmux_command + "attach -t t", "/dev/null"});
+    ASSERT_GT(terminal, 0);
+
+    ProcProcessTable table;
+    CountingLauncher launcher;
+    ActivePaneMemo memo;
+    const char* path = std::getenv("PATH");
+    const TmuxAccess tmux{launcher, path ? std::optional<std::string>(path) : std::nullopt, &memo};
+    const auto look = [&] {
+        return profile_of_focused_terminal({static_cast<ProcessId>(terminal), ""}, table, tmux);
+    };
+    const auto becomes = [&](Profile want) {
+        for (int tries = 0; tries < 100; ++tries) {
+            if (look() == want)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    EXPECT_TRUE(becomes(Profile::Codex));
+    // Once the first drawing is done, looks at the sleeping terminal ask nothing.
+    bool settled = false;
+    for (int tries = 0; tries < 50 && !settled; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int runs = launcher.runs;
+        settled = look() == Profile::Codex && look() == Profile::Codex && launcher.runs == runs;
+    }
+    EXPECT_TRUE(settled) << "tmux was asked at every look of an idle terminal";
+
+    ASSERT_EQ(std::system((tmux_command + "select-pane -t t.1").c_str()), 0);
+    EXPECT_TRUE(becomes(Profile::Claude)) << "the pane switch was not seen";
+    ASSERT_EQ(std::system((tmux_command + "select-pane -t t.0").c_str()), 0);
+    EXPECT_TRUE(becomes(Profile::Codex)) << "the switch back was not seen";
+
+    (void)std::system((tmux_command + "kill-server 2>/dev/null").c_str()); // best effort
     ::kill(terminal, SIGKILL);
     int status = 0;
     ::waitpid(terminal, &status, 0);

@@ -7,7 +7,9 @@ import { createStore } from "@/lib/store";
 // threshold, kept in the settings store under `stickDeadzone` and
 // `triggerThreshold`. The backend restores them into the engine at start;
 // a change goes through "plugin:input|set_tuning", which stores it and hands
-// it to the engine. The R2 capture machine reads the same threshold.
+// it to the engine. The R2 capture machine reads the same threshold. A
+// refused change leaves its error in `inputTuningRefusalStore`, shown under
+// the sliders until the next change goes through.
 
 export interface InputTuning {
   stickDeadzone: number;
@@ -35,6 +37,9 @@ export const inputTuningStore = createStore<InputTuning>(
   DEFAULT_INPUT_TUNING,
   (a, b) => a.stickDeadzone === b.stickDeadzone && a.triggerThreshold === b.triggerThreshold,
 );
+
+// The backend's error for the last change, while no later change went through.
+export const inputTuningRefusalStore = createStore<string | null>(null);
 
 // What the engine holds as far as the page knows: read at start and on
 // Settings opening, then each accepted change.
@@ -71,16 +76,22 @@ export function previewInputTuning(key: InputTuningKey, value: number): void {
 }
 
 // A slider let go: the engine and the settings file get both values. A
-// refusal puts back what the engine holds.
+// refusal puts back what the engine holds and keeps the backend's reason.
 export async function commitInputTuning(key: InputTuningKey, value: number): Promise<void> {
   const next = { ...inputTuningStore.get(), [key]: value };
   inputTuningStore.set(next);
   try {
     await invoke("plugin:input|set_tuning", { ...next });
     engineHeld = next;
+    inputTuningRefusalStore.set(null);
     logger.log("Input setting:", key, value);
   } catch (error) {
     logger.error("Failed to save input settings:", error);
     inputTuningStore.set(engineHeld);
+    inputTuningRefusalStore.set(refusalText(error));
   }
+}
+
+function refusalText(error: unknown): string {
+  return typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
 }

@@ -1,11 +1,13 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { DEFAULT_INPUT_TUNING, inputTuningStore } from "@/settings/inputTuning";
+import { DEFAULT_INPUT_TUNING, inputTuningRefusalStore, inputTuningStore } from "@/settings/inputTuning";
 import { InputSection } from "./InputSection";
 
-// The settings file and the tuning operation behind a fake shell bridge.
-function fakeShell(stored: Record<string, unknown>, refuse: string | null = null) {
+// The settings file and the tuning operation behind a fake shell bridge; the
+// tuning operation answers each call with the next of `refusals` (null: it
+// goes through), and goes through once they are used up.
+function fakeShell(stored: Record<string, unknown>, refusals: (string | null)[] = []) {
   const sent: unknown[] = [];
   Object.defineProperty(window, "webkit", {
     configurable: true,
@@ -18,7 +20,8 @@ function fakeShell(stored: Record<string, unknown>, refuse: string | null = null
               return { ok: true, value: [stored[args.key!] ?? null, args.key! in stored] };
             if (cmd === "plugin:input|set_tuning") {
               sent.push(args);
-              return refuse === null ? { ok: true, value: null } : { ok: false, error: refuse };
+              const refusal = refusals.shift() ?? null;
+              return refusal === null ? { ok: true, value: null } : { ok: false, error: refusal };
             }
             return { ok: true, value: null };
           },
@@ -40,6 +43,8 @@ function thumbs(root: HTMLElement) {
   return { deadzone, threshold };
 }
 
+const refusalLine = (root: HTMLElement) => root.querySelector<HTMLElement>("[data-testid=tuning-error]");
+
 const shown = (root: HTMLElement) => Array.from(root.querySelectorAll(".font-mono")).map((node) => node.textContent);
 
 beforeAll(() => {
@@ -50,7 +55,10 @@ beforeAll(() => {
     disconnect() {}
   } as unknown as typeof ResizeObserver;
 });
-beforeEach(() => inputTuningStore.set(DEFAULT_INPUT_TUNING));
+beforeEach(() => {
+  inputTuningStore.set(DEFAULT_INPUT_TUNING);
+  inputTuningRefusalStore.set(null);
+});
 afterEach(() => {
   cleanup();
   delete (window as { webkit?: unknown }).webkit;
@@ -95,16 +103,34 @@ describe("the Input Settings sliders", () => {
     expect(sent.at(-1)).toEqual({ stickDeadzone: 0.29, triggerThreshold: 0.55 });
   });
 
-  it("go back to what the engine holds when the backend refuses", async () => {
-    fakeShell(
-      { stickDeadzone: 0.2, triggerThreshold: 0.6 },
-      "Could not save the input settings: Read-only file system",
-    );
+  it("go back to what the engine holds when the backend refuses, and say why under the sliders until a change goes through", async () => {
+    const refusal = "Could not save the input settings: Read-only file system";
+    const sent = fakeShell({ stickDeadzone: 0.2, triggerThreshold: 0.6 }, [
+      refusal,
+      "stickDeadzone must be a number from 0 to 0.5",
+    ]);
     const root = render(<InputSection />).container;
     await settle();
+    expect(refusalLine(root)).toBeNull();
+
     fireEvent.keyDown(thumbs(root).deadzone, { key: "ArrowRight" });
     await settle();
     expect(shown(root)).toEqual(["20%", "60%"]);
     expect(inputTuningStore.get()).toEqual({ stickDeadzone: 0.2, triggerThreshold: 0.6 });
+    expect(refusalLine(root)?.getAttribute("role")).toBe("alert");
+    expect(refusalLine(root)?.textContent).toBe(`Not changed: ${refusal}`);
+
+    // A second refusal replaces the line rather than adding one.
+    fireEvent.keyDown(thumbs(root).threshold, { key: "ArrowLeft" });
+    await settle();
+    expect(root.querySelectorAll("[data-testid=tuning-error]")).toHaveLength(1);
+    expect(refusalLine(root)?.textContent).toBe("Not changed: stickDeadzone must be a number from 0 to 0.5");
+    expect(shown(root)).toEqual(["20%", "60%"]);
+
+    fireEvent.keyDown(thumbs(root).threshold, { key: "ArrowRight" });
+    await settle();
+    expect(sent.at(-1)).toEqual({ stickDeadzone: 0.2, triggerThreshold: 0.65 });
+    expect(shown(root)).toEqual(["20%", "65%"]);
+    expect(refusalLine(root)).toBeNull();
   });
 });

@@ -1,9 +1,11 @@
 import * as Slider from "@radix-ui/react-slider";
+import { AlertCircle } from "lucide-react";
 import { useEffect } from "react";
 import { identity, useStore } from "@/lib/store";
 import {
   TUNING_RANGES,
   commitInputTuning,
+  inputTuningRefusalStore,
   inputTuningStore,
   previewInputTuning,
   readInputTuning,
@@ -55,10 +57,22 @@ const ROWS: { key: InputTuningKey; label: string }[] = [
   { key: "triggerThreshold", label: "Trigger Threshold" },
 ];
 
+// The line under the sliders when the backend refused the last change (the
+// sliders are back at the engine's values by then).
+function RefusalLine({ text }: { text: string }) {
+  return (
+    <p role="alert" data-testid="tuning-error" className="flex items-start gap-1.5 text-xs text-red-200 select-text">
+      <AlertCircle size={14} className="mt-0.5 shrink-0 text-destructive" aria-hidden />
+      <span>Not changed: {text}</span>
+    </p>
+  );
+}
+
 // The sliders show the stored values as the dialog opens; a slider sends its
 // value to the engine when it is let go.
 export function InputSection() {
   const tuning = useStore(inputTuningStore, identity);
+  const refusal = useStore(inputTuningRefusalStore, identity);
   useEffect(() => void readInputTuning(), []);
   return (
     <SettingsSection heading="Input Settings" id="input">
@@ -72,6 +86,7 @@ export function InputSection() {
           onCommit={(value) => void commitInputTuning(key, value)}
         />
       ))}
+      {refusal !== null && <RefusalLine text={refusal} />}
     </SettingsSection>
   );
 }

@@ -213,13 +213,21 @@ return !!button;""", card)
     check("the engine runs native", app.engine()["activeAdapterMode"] == "native", app.engine())
 
 
-def settings_file_value(app, key):
-    """`key` in the settings file the app wrote under the throwaway desktop."""
+def settings_file_path(app):
+    """The settings file the app wrote under the throwaway desktop, or None."""
     for root in {app.env.get("XDG_DATA_HOME"), app.env["HOME"]} - {None}:
         for path in glob.glob(os.path.join(root, "**", "kestrelon-settings.json"), recursive=True):
-            with open(path) as f:
-                return json.load(f).get(key)
+            return path
     return None
+
+
+def settings_file_value(app, key):
+    """`key` in the settings file the app wrote under the throwaway desktop."""
+    path = settings_file_path(app)
+    if path is None:
+        return None
+    with open(path) as f:
+        return json.load(f).get(key)
 
 
 def check_input_tuning(app):
@@ -254,6 +262,51 @@ def check_input_tuning(app):
     app.close_settings()
 
 
+def check_input_tuning_refused(app):
+    """A save that fails puts the slider back and says why under the sliders;
+    the next change that is saved takes the line away. The save is made to
+    fail by a folder where the settings file's lock belongs: permission bits
+    would not stop a test run as root."""
+    settings = settings_file_path(app)
+    lock = os.path.join(os.path.dirname(settings), "." + os.path.basename(settings) + ".lock")
+    thumb = "[role=slider][aria-label='Trigger Threshold']"
+    error_line = "[data-testid=tuning-error]"
+    step_left = ("document.querySelector(arguments[0]).dispatchEvent("
+                 "new KeyboardEvent('keydown', {key: 'ArrowLeft', bubbles: true}))")
+    app.open_settings()
+    check("no refusal is shown before one happens", app.text(error_line) is None, app.text(error_line))
+    if os.path.exists(lock):
+        os.remove(lock)
+    os.mkdir(lock)
+    try:
+        app.js(step_left, thumb)
+        said = wait_for("the refusal under the sliders", lambda: app.text(error_line))
+        check("the refusal names the failed save",
+              said.startswith("Not changed: Could not save the input settings:") and lock in said, said)
+        check("the refusal is announced", app.attr(error_line, "role") == "alert", app.attr(error_line, "role"))
+        check("the slider is back at the engine's 0.8", app.attr(thumb, "aria-valuenow") == "0.8",
+              app.attr(thumb, "aria-valuenow"))
+        check("the settings file keeps 0.8", settings_file_value(app, "triggerThreshold") == 0.8,
+              settings_file_value(app, "triggerThreshold"))
+        size = app.js("return [window.innerWidth, window.innerHeight]")
+        for width, height in ((800, 500), (1920, 1080)):
+            resize(app, width, height)
+            app.js("document.querySelector(arguments[0]).scrollIntoView({block: 'nearest'})", error_line)
+            wait_settled(app)
+            screenshot(app, f"ui-main-tuning-refused-{width}x{height}.png")
+        resize(app, *size)
+    finally:
+        os.rmdir(lock)
+    app.js(step_left, thumb)
+    try:
+        wait_for("the stored 0.75", lambda: settings_file_value(app, "triggerThreshold") == 0.75)
+        wait_for("the refusal line to go", lambda: app.text(error_line) is None)
+        check("the next saved change takes the refusal away", True)
+    except RuntimeError as error:
+        check("the next saved change takes the refusal away", False, f"{error}: {app.text(error_line)}")
+    app.close_settings()
+
+
 def fake_claude(bin_dir):
     """A `claude` that answers --version like Claude Code does."""
     script = os.path.join(bin_dir, "claude")
@@ -282,6 +335,7 @@ def checks():
         check_pause_sends_nothing(app)
         check_own_window_previews(app)
         check_input_tuning(app)
+        check_input_tuning_refused(app)
 
 
 if __name__ == "__main__":

@@ -4,9 +4,9 @@ build/kestrelon under Xvfb through WebKitWebDriver:
 
 - axe-core (pinned in ui/package-lock.json) finds no violation in the setup
   wizard, the main view, the Settings dialog and the help dialog;
-- the keyboard: the wizard keeps Tab inside and closes on Escape; the
-  Settings and help dialogs and the profile menu give the focus back to
-  what opened them;
+- the keyboard: the wizard and the help dialog keep Tab inside, the wizard
+  closes on Escape; the Settings and help dialogs and the profile menu give
+  the focus back to what opened them;
 - the layout: at 800 x 500, 1200 x 800 and 1920 x 1080, for every profile in
   both layers, no two label boxes intersect and nothing clickable is covered,
   and the drawing grows with the window;
@@ -257,11 +257,12 @@ def check_unopened_links(app):
     check("Escape closes the address, not the help dialog below it",
           app.attr("[data-testid=help-button]", "aria-expanded") == "true")
     # A link with a target asks for a new window; the shell tries the desktop, then tells the page.
+    # It goes inside the help dialog: a modal dialog leaves the page behind it no pointer.
     app.js("""const a = document.createElement('a');
               a.id = 'new-window-link'; a.target = '_blank'; a.textContent = 'new window';
               a.href = 'https://example.com/kestrelon-new-window';
               a.style.cssText = 'position:fixed;left:4px;top:4px;z-index:1000;background:#fff;color:#000';
-              document.body.appendChild(a);""")
+              document.querySelector('[data-testid=help-layer] [role=dialog]').appendChild(a);""")
     app.click("#new-window-link")
     app.js("document.getElementById('new-window-link').remove()")
     wait_unopened_link(app, "https://example.com/kestrelon-new-window", "a new-window request")
@@ -274,6 +275,14 @@ def check_help(app):
     press_keys(app, "Return")
     wait_for("the help dialog", lambda: app.js("return document.querySelector('[role=dialog]') !== null"))
     wait_settled(app)
+    dialog = "[data-testid=help-layer] [role=dialog]"
+    check("opening help moves the focus into it", inside(app, dialog), focused(app))
+    escaped = []
+    for _ in range(8):
+        press_keys(app, "Tab")
+        if not inside(app, dialog):
+            escaped.append(focused(app))
+    check("Tab stays inside the help dialog", escaped == [], escaped)
     shoot_small_and_large(app, "help")
     run_axe(app, "the help dialog")
     check_unopened_links(app)
@@ -284,6 +293,10 @@ def check_help(app):
     wait_for("the help dialog to close", lambda: app.attr("[data-testid=help-button]", "aria-expanded") == "false")
     check("closing help gives the focus back to the Help button", app.js(
         "return document.activeElement === document.querySelector('[data-testid=help-button]')"), focused(app))
+    # The closed dialog stays in the page for its frame; the page is no longer hidden behind it.
+    check("closed, help hides nothing of the page", app.js(
+        "return document.querySelectorAll('[aria-hidden=true] button, [aria-hidden=true] a[href]').length") == 0)
+    run_axe(app, "the main view after help closed")
 
 
 def check_layout(app):

@@ -1,6 +1,6 @@
 import * as Slider from "@radix-ui/react-slider";
 import { AlertCircle } from "lucide-react";
-import { useEffect } from "react";
+import { useEffect, useRef } from "react";
 import { identity, useStore } from "@/lib/store";
 import {
   TUNING_RANGES,
@@ -58,10 +58,19 @@ const ROWS: { key: InputTuningKey; label: string }[] = [
 ];
 
 // The line under the sliders when the backend refused the last change (the
-// sliders are back at the engine's values by then).
+// sliders are back at the engine's values by then). It scrolls itself into
+// view, so that a slider moved by the keyboard near the dialog's edge never
+// looks as if nothing happened.
 function RefusalLine({ text }: { text: string }) {
+  const line = useRef<HTMLParagraphElement>(null);
+  useEffect(() => line.current?.scrollIntoView?.({ block: "nearest" }), [text]);
   return (
-    <p role="alert" data-testid="tuning-error" className="flex items-start gap-1.5 text-xs text-red-200 select-text">
+    <p
+      ref={line}
+      role="alert"
+      data-testid="tuning-error"
+      className="flex items-start gap-1.5 text-xs text-red-200 select-text"
+    >
       <AlertCircle size={14} className="mt-0.5 shrink-0 text-destructive" aria-hidden />
       <span>Not changed: {text}</span>
     </p>

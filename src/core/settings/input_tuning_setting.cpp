@@ -1,6 +1,8 @@
 #include "core/settings/input_tuning_setting.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 namespace kestrelon {
@@ -66,11 +68,25 @@ Result<InputTuning> input_tuning_from_json(const Json& arguments) {
 
 Result<InputTuning> store_input_tuning(const Json& arguments, SettingsStore& store) {
     const InputTuning tuning = TRY(input_tuning_from_json(arguments));
-    // The page's own numbers, so that the file reads 0.15 rather than the
-    // float's 0.15000000596046448.
-    for (std::string_view key : {kStickDeadzoneKey, kTriggerThresholdKey})
-        store.set(std::string(key), *arguments.find(key));
-    TRY(with_context(store.save(), "Could not save the input settings"));
+    constexpr std::array kKeys{kStickDeadzoneKey, kTriggerThresholdKey};
+    std::array<std::optional<Json>, kKeys.size()> before;
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        before[i] = store.get(kKeys[i]);
+        // The page's own numbers, so that the file reads 0.15 rather than the
+        // float's 0.15000000596046448.
+        store.set(std::string(kKeys[i]), *arguments.find(kKeys[i]));
+    }
+    if (Status saved = with_context(store.save(), "Could not save the input settings"); !saved) {
+        // The engine keeps its tuning, so the memory does too: a later save of
+        // another key must not write the refused values.
+        for (std::size_t i = 0; i < kKeys.size(); ++i) {
+            if (before[i])
+                store.set(std::string(kKeys[i]), *before[i]);
+            else
+                store.erase(kKeys[i]);
+        }
+        return fail(saved.error());
+    }
     return tuning;
 }
 

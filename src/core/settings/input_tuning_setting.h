@@ -39,7 +39,7 @@ Result<InputTuning> input_tuning_from_json(const Json& arguments);
 // Checks the page's arguments, writes both values into `store` and saves it;
 // the caller hands the answer to the engine, so that the engine never uses a
 // tuning that did not reach the disk. Refused arguments change nothing; a
-// failed save leaves the values in the store's memory.
+// failed save puts the store's memory back as it was.
 Result<InputTuning> store_input_tuning(const Json& arguments, SettingsStore& store);
 
 } // namespace kestrelon

@@ -104,6 +104,27 @@ TEST_F(InputTuningStoreTest, RefusedArgumentsAndFailedSavesAreReported) {
         store_input_tuning(Json{{"stickDeadzone", 0.3}, {"triggerThreshold", 0.6}}, *store);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "Could not save the input settings: No space left on device");
+    EXPECT_EQ(restored(*store), (InputTuning{0.2f, 0.6f}))
+        << "the memory keeps the engine's tuning";
+
+    io->write_error.reset();
+    store->set("otherKey", Json(true));
+    ASSERT_TRUE(store->save());
+    EXPECT_EQ(restored(*open()), (InputTuning{0.2f, 0.6f}))
+        << "a later save of another key does not write the refused values";
+}
+
+TEST_F(InputTuningStoreTest, AFailedFirstSaveLeavesNoTuningBehind) {
+    auto store = open();
+    io->write_error = "Read-only file system";
+    ASSERT_FALSE(
+        store_input_tuning(Json{{"stickDeadzone", 0.3}, {"triggerThreshold", 0.7}}, *store));
+    EXPECT_FALSE(store->has(kStickDeadzoneKey));
+    EXPECT_FALSE(store->has(kTriggerThresholdKey));
+    io->write_error.reset();
+    store->set("otherKey", Json(true));
+    ASSERT_TRUE(store->save());
+    EXPECT_FALSE(open()->has(kTriggerThresholdKey));
 }
 
 } // namespace

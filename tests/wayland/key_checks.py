@@ -5,6 +5,7 @@ app: each raises AssertionError with what the terminal read instead.
     check_focus_follows(app, [a, b, a], focus)     # focus(app_id) moves the focus
     check_profile_follows(app, open_shell)         # open_shell() focuses a shell
     check_pasted_text(app, term, clipboard)        # text outside the layout
+    check_focus_is_pushed(app, [a_id, b_id], focus)  # told, not asked on a timer
 """
 
 import base64
@@ -59,6 +60,29 @@ def check_profile_follows(app, open_shell):
     state = wait_for("the profile to follow the shell", lambda: (
         lambda s: s if s["active_profile"] == "terminal" else None)(app.controller_state()), timeout=10)
     assert state["profile_reason"].startswith("Following: Terminal in "), state
+
+
+# What the app says at start where the desktop's focus events wake both the
+# profile follower and the page (desktop_app.cpp's focus_events_line).
+FOCUS_EVENTS_USED = ("Focus changes: the profile follower is woken by the desktop's focus events; "
+                     "the page is sent each change")
+
+
+def check_focus_is_pushed(app, terms, focus):
+    """The desktop tells the app of focus changes instead of being asked on
+    a timer: the app says at start that the profile follower and the page
+    wait for its focus events. With WebDriver, the page also says it is
+    told (window_context_pushed) and each focus change reaches it as a
+    "window-context" event naming the newly focused window."""
+    assert FOCUS_EVENTS_USED in app.output(), app.output()
+    if not app.driver:
+        return
+    from live_record_e2e import WINDOW_RECORD, contexts
+    assert app.js("return window.__KESTRELON__.os.window_context_pushed") is True
+    assert app.js(WINDOW_RECORD), "the page listens for window-context events"
+    for term in terms:
+        focus(term.app_id)
+        wait_for(f"the pushed context of {term.app_id}", lambda: (contexts(app) or [None])[-1] == term.app_id)
 
 
 # Outside a US layout: typed where the layout has keys, pasted elsewhere.

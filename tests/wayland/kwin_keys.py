@@ -16,7 +16,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from harness import APP, ROOT, KestrelonApp, wait_for  # noqa: E402
-from key_checks import WlClipboard, check_focus_follows, check_keys, check_pasted_text  # noqa: E402
+from key_checks import (WlClipboard, check_focus_follows, check_focus_is_pushed,  # noqa: E402
+                        check_keys, check_pasted_text)
 from wayland_desktops import DesktopUnavailable, KwinDesktop  # noqa: E402
 
 
@@ -63,6 +64,8 @@ def main():
             print("ok - text outside the layout is pasted byte for byte; the clipboard is kept")
             check_focus_follows(app, [first, second, first], desktop.focus)
             print("ok - the window context follows the focus between two native windows")
+            check_focus_is_pushed(app, [second, first], desktop.focus)
+            print("ok - KWin's focus events wake the profile follower and reach the page")
     finally:
         desktop.__exit__(None, None, None)
     return 0

@@ -20,6 +20,8 @@ FocusedToolFollower::start(std::shared_ptr<EngineShared> engine,
                            std::shared_ptr<WindowContextSource> windows,
                            std::shared_ptr<SettingsStore> settings) {
     auto follower = std::unique_ptr<FocusedToolFollower>(new FocusedToolFollower());
+    FocusedToolFollower* raw = follower.get();
+    follower->watch_ = windows->watch_focus([raw] { raw->wake(); });
     follower->thread_ = std::thread(&FocusedToolFollower::run, follower.get(), std::move(engine),
                                     std::move(windows), std::move(settings));
     return follower;
@@ -32,6 +34,7 @@ FocusedToolFollower::~FocusedToolFollower() {
     }
     woken_.notify_one();
     thread_.join();
+    watch_.reset(); // before what its handler touches goes
 }
 
 void FocusedToolFollower::wake() {
@@ -56,8 +59,6 @@ void FocusedToolFollower::run(std::shared_ptr<EngineShared> engine,
             return profile_of_focused_terminal(window, processes, tmux);
         },
         static_cast<ProcessId>(::getpid()));
-    // Declared last: its thread stops before what the handler touches goes.
-    const std::unique_ptr<FocusWatch> watch = windows->watch_focus([this] { wake(); });
     std::uint64_t hand_choices_seen = engine->hand_choices();
     // With focus events the window is asked for again only after one: until
     // then the foreground window, its title and its owner are as they were
@@ -66,7 +67,7 @@ void FocusedToolFollower::run(std::shared_ptr<EngineShared> engine,
 
     std::unique_lock lock(mutex_);
     for (;;) {
-        const bool timed = !watch || follower.recheck_due();
+        const bool timed = !watch_ || follower.recheck_due();
         if (timed)
             woken_.wait_for(lock, kFollowRecheckInterval,
                             [this] { return stop_ || focus_changed_; });
@@ -74,7 +75,7 @@ void FocusedToolFollower::run(std::shared_ptr<EngineShared> engine,
             woken_.wait(lock, [this] { return stop_ || focus_changed_; });
         if (stop_)
             return;
-        if (std::exchange(focus_changed_, false) || !watch)
+        if (std::exchange(focus_changed_, false) || !watch_)
             known_window.reset();
         lock.unlock();
         if (follow_focused_tool(settings->get(kFollowFocusedToolKey))) {

@@ -38,6 +38,10 @@ public:
     FocusedToolFollower(const FocusedToolFollower&) = delete;
     FocusedToolFollower& operator=(const FocusedToolFollower&) = delete;
 
+    // Whether the window source tells of focus changes (false: the follower
+    // looks once a second).
+    bool told_of_focus_changes() const { return watch_ != nullptr; }
+
 private:
     FocusedToolFollower() = default;
     void run(std::shared_ptr<EngineShared> engine, std::shared_ptr<WindowContextSource> windows,
@@ -48,6 +52,9 @@ private:
     std::condition_variable woken_;
     bool focus_changed_ = true; // the first look happens at once
     bool stop_ = false;
+    // Made before the thread starts, which only reads whether it exists;
+    // destroyed after the thread ends.
+    std::unique_ptr<FocusWatch> watch_;
     std::thread thread_;
 };
 

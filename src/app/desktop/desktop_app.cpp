@@ -92,6 +92,20 @@ Json with_window_context_route(Json facts, const WindowContextPush* push) {
     return facts;
 }
 
+// Who waits for the desktop's focus events and who asks on a timer, in one
+// line at start.
+std::string focus_events_line(const FocusedToolFollower* follower, const WindowContextPush* push) {
+    std::string line = "🪟 Focus changes: the profile follower ";
+    if (!follower)
+        line += "is off (this desktop names no process)";
+    else if (follower->told_of_focus_changes())
+        line += "is woken by the desktop's focus events";
+    else
+        line += "looks once a second";
+    line += push ? "; the page is sent each change" : "; the page polls for it";
+    return line;
+}
+
 StartProblems log_session_backends(const SessionBackends& session, LogSink& log) {
     if (session.output.backend)
         log.info(keys_route_line(session.output));
@@ -336,6 +350,7 @@ int run_desktop_app(int argc, char** argv) {
                                    ? WindowContextPush::start(*session.window_source,
                                                               page_events->sender("window-context"))
                                    : nullptr;
+    log.info(focus_events_line(follower.get(), window_context_push.get()));
     ScriptBridge bridge(
         main_window.web_view(), page->trusted_origins,
         with_window_context_route(with_session_facts(page_facts(), session, problems),

@@ -7,6 +7,10 @@
 // GetFocused() answers (app id or WM_CLASS, pid, title, kind). Without the
 // extension every query answers "no foreground window" and
 // unavailable_reason() says what to do.
+//
+// A focus watch has a bus connection and a thread of its own: the thread
+// sleeps in its own GLib main context until the extension's FocusChanged
+// signal arrives (the focus moved, or the focused window's title changed).
 
 #include "core/window/window_context.h"
 
@@ -26,12 +30,15 @@ public:
     GnomeShellWindowSource& operator=(const GnomeShellWindowSource&) = delete;
 
     std::optional<ForegroundWindow> foreground_window() override;
+    // nullptr when the extension does not answer (or there is no session bus).
+    std::unique_ptr<FocusWatch> watch_focus(FocusChangeHandler on_change) override;
 
     // Why the last query found no window list ("" when it did).
     const std::string& unavailable_reason() const { return unavailable_reason_; }
 
 private:
     struct Connection;
+    class Watch;
     std::unique_ptr<Connection> connection_;
     std::string unavailable_reason_;
 };

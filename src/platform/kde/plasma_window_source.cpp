@@ -1,22 +1,33 @@
 #include "platform/kde/plasma_window_source.h"
 
+#include "core/window/focus_event_filter.h"
 #include "core/window/foreground_title.h"
 #include "plasma-window-management-client-protocol.h"
 #include "platform/kde/kwin_fake_input_sink.h"
 #include "platform/posix/process_executable.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/wayland/wayland_globals.h"
 
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <list>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace kestrelon {
 namespace {
 
 constexpr std::uint32_t kWindowManagementVersion = 16;
+constexpr const char* kWatchThreadName = "kestrelon-focus";
 
 } // namespace
 
@@ -35,6 +46,10 @@ struct PlasmaWindowSource::Connection {
     org_kde_plasma_window_management* management = nullptr;
     std::list<PlasmaWindow> windows; // stable addresses: each is a listener's data
 
+    // Connects, binds the window list and takes in KWin's first account of
+    // the windows; fails with the reason when KWin does not offer it.
+    static Result<std::unique_ptr<Connection>> open();
+
     ~Connection() {
         for (PlasmaWindow& window : windows)
             org_kde_plasma_window_destroy(window.handle);
@@ -50,6 +65,17 @@ struct PlasmaWindowSource::Connection {
     bool knows(std::uint32_t id) const {
         return std::any_of(windows.begin(), windows.end(),
                            [id](const PlasmaWindow& w) { return w.id == id; });
+    }
+    const PlasmaWindow* active() const {
+        const auto found = std::find_if(windows.begin(), windows.end(),
+                                        [](const PlasmaWindow& w) { return w.active; });
+        return found == windows.end() ? nullptr : &*found;
+    }
+    std::optional<FocusMark> focus_mark() const {
+        const PlasmaWindow* window = active();
+        if (!window)
+            return std::nullopt;
+        return FocusMark{std::to_string(window->id), window->title};
     }
 };
 
@@ -143,42 +169,45 @@ void PlasmaWindowSource::Connection::track(org_kde_plasma_window* handle, std::u
     org_kde_plasma_window_add_listener(handle, &kWindowListener, &window);
 }
 
+Result<std::unique_ptr<PlasmaWindowSource::Connection>> PlasmaWindowSource::Connection::open() {
+    auto globals = WaylandGlobals::connect();
+    if (!globals)
+        return fail(globals.error());
+    const auto management = (*globals)->offered("org_kde_plasma_window_management");
+    if (!management)
+        return fail(kwin_grant_missing_text("its window list", running_executable_path()));
+    auto connection = std::make_unique<Connection>();
+    connection->globals = std::move(*globals);
+    connection->management =
+        static_cast<org_kde_plasma_window_management*>(connection->globals->bind(
+            *management, &org_kde_plasma_window_management_interface, kWindowManagementVersion));
+    org_kde_plasma_window_management_add_listener(connection->management, &kManagementListener,
+                                                  connection.get());
+    // The announcements arrive on the first trip, each window's state on the next.
+    (void)connection->globals->round_trip();
+    return connection;
+}
+
 PlasmaWindowSource::PlasmaWindowSource() = default;
 PlasmaWindowSource::~PlasmaWindowSource() = default;
 
 std::optional<ForegroundWindow> PlasmaWindowSource::foreground_window() {
     if (!connection_) {
-        auto globals = WaylandGlobals::connect();
-        if (!globals) {
-            unavailable_reason_ = globals.error();
+        auto connection = Connection::open();
+        if (!connection) {
+            unavailable_reason_ = connection.error();
             return std::nullopt;
         }
-        const auto management = (*globals)->offered("org_kde_plasma_window_management");
-        if (!management) {
-            unavailable_reason_ =
-                kwin_grant_missing_text("its window list", running_executable_path());
-            return std::nullopt;
-        }
-        auto connection = std::make_unique<Connection>();
-        connection->globals = std::move(*globals);
-        connection->management = static_cast<org_kde_plasma_window_management*>(
-            connection->globals->bind(*management, &org_kde_plasma_window_management_interface,
-                                      kWindowManagementVersion));
-        org_kde_plasma_window_management_add_listener(connection->management, &kManagementListener,
-                                                      connection.get());
-        connection_ = std::move(connection);
+        connection_ = std::move(*connection);
         unavailable_reason_.clear();
-        // The announcements arrive on the first trip, each window's state on the next.
-        (void)connection_->globals->round_trip();
     }
     if (Status current = connection_->globals->round_trip(); !current) {
         unavailable_reason_ = current.error();
         connection_.reset();
         return std::nullopt;
     }
-    const auto active = std::find_if(connection_->windows.begin(), connection_->windows.end(),
-                                     [](const PlasmaWindow& w) { return w.active; });
-    if (active == connection_->windows.end())
+    const PlasmaWindow* active = connection_->active();
+    if (!active)
         return std::nullopt;
     ForegroundWindow window;
     window.title = foreground_title(active->title);
@@ -187,6 +216,74 @@ std::optional<ForegroundWindow> PlasmaWindowSource::foreground_window() {
         window.pid = active->pid;
     window.window_id = active->id;
     return window;
+}
+
+// The watch's thread reads KWin's events on a connection of its own and,
+// after each batch, tells the watcher when the active window or its title
+// is not what it told last.
+class PlasmaWindowSource::Watch final : public FocusWatch {
+public:
+    Watch(std::unique_ptr<Connection> connection, UniqueFd stop, FocusChangeHandler on_change)
+        : connection_(std::move(connection)), stop_(std::move(stop)),
+          on_change_(std::move(on_change)), filter_(connection_->focus_mark()) {
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~Watch() override {
+        const std::uint64_t one = 1;
+        (void)!::write(stop_.get(), &one, sizeof one);
+        thread_.join();
+    }
+
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+private:
+    void run() {
+        pthread_setname_np(pthread_self(), kWatchThreadName);
+        wl_display* display = connection_->globals->display();
+        pollfd waits[2] = {{wl_display_get_fd(display), POLLIN, 0}, {stop_.get(), POLLIN, 0}};
+        for (;;) {
+            while (wl_display_prepare_read(display) != 0)
+                take_in(display);
+            wl_display_flush(display);
+            waits[0].revents = waits[1].revents = 0;
+            if (::poll(waits, 2, -1) < 0 && errno != EINTR) {
+                wl_display_cancel_read(display);
+                return;
+            }
+            if (waits[1].revents != 0 || (waits[0].revents & (POLLERR | POLLHUP)) != 0) {
+                wl_display_cancel_read(display); // stopped, or KWin went away
+                return;
+            }
+            if (wl_display_read_events(display) < 0)
+                return;
+            take_in(display);
+        }
+    }
+
+    void take_in(wl_display* display) {
+        if (wl_display_dispatch_pending(display) > 0 && filter_.changed(connection_->focus_mark()))
+            on_change_();
+    }
+
+    std::unique_ptr<Connection> connection_;
+    UniqueFd stop_;
+    FocusChangeHandler on_change_;
+    FocusEventFilter filter_;
+    std::thread thread_;
+};
+
+std::unique_ptr<FocusWatch> PlasmaWindowSource::watch_focus(FocusChangeHandler on_change) {
+    auto connection = Connection::open();
+    if (!connection)
+        return nullptr;
+    if (!(*connection)->globals->round_trip())
+        return nullptr;
+    UniqueFd stop(::eventfd(0, EFD_CLOEXEC));
+    if (!stop)
+        return nullptr;
+    return std::make_unique<Watch>(std::move(*connection), std::move(stop), std::move(on_change));
 }
 
 } // namespace kestrelon

@@ -9,6 +9,11 @@
 // desktop entry grants it (the same X-KDE-Wayland-Interfaces line as fake
 // input); without it, or without a compositor, every query answers "no
 // foreground window".
+//
+// A focus watch has a connection and a thread of its own that sleeps in
+// poll() until KWin tells of a change of the active window or of its title;
+// KWin's other news (another window's title, a maximised window) wakes the
+// thread but not the watcher.
 
 #include "core/window/window_context.h"
 
@@ -26,6 +31,8 @@ public:
     PlasmaWindowSource& operator=(const PlasmaWindowSource&) = delete;
 
     std::optional<ForegroundWindow> foreground_window() override;
+    // nullptr without a compositor or without the grant.
+    std::unique_ptr<FocusWatch> watch_focus(FocusChangeHandler on_change) override;
 
     // Why the last connection attempt found no window list ("" when it did).
     const std::string& unavailable_reason() const { return unavailable_reason_; }
@@ -33,6 +40,7 @@ public:
     struct Connection;
 
 private:
+    class Watch;
     std::unique_ptr<Connection> connection_;
     std::string unavailable_reason_;
 };

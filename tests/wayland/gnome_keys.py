@@ -18,9 +18,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from harness import APP, CLI, ROOT, KestrelonApp, skip_setup_wizard, wait_for  # noqa: E402
-from key_checks import (TerminalClipboard, check_focus_follows, check_keys,  # noqa: E402
-                        check_pasted_text, check_profile_follows, check_unpastable_text_fails,
-                        context_of)
+from key_checks import (FOCUS_EVENTS_MISSING, TerminalClipboard, check_focus_follows,  # noqa: E402
+                        check_focus_is_pushed, check_keys, check_pasted_text, check_profile_follows,
+                        check_unpastable_text_fails, context_of)
 from wayland_desktops import FOCUS_EXTENSION, DesktopUnavailable, GnomeDesktop  # noqa: E402
 
 EXTENSION = os.path.join(ROOT, "build", "gnome-shell-extension", "legacy", FOCUS_EXTENSION)
@@ -149,6 +149,14 @@ def check_mutter_keys(desktop, binary, term):
         assert ASKING not in app.output()
 
 
+def check_focus_events(desktop, binary):
+    """Each new terminal takes the focus: the extension's signal wakes the
+    follower and the change reaches the page unasked."""
+    with desktop.webdriver(), KestrelonApp(desktop=desktop, app=binary, webdriver=True,
+                                           before_start=opt_in_to_mutter) as app:
+        check_focus_is_pushed(app, ["logtty-c", "logtty-d"], desktop.terminal)
+
+
 def check_missing_extension_is_explained(binary):
     """Without the extension the app still runs and says at start what the
     user must do; the portal path asks for consent all the same; text the
@@ -160,6 +168,7 @@ def check_missing_extension_is_explained(binary):
             output = app.output()
             assert f"gnome-extensions enable {FOCUS_EXTENSION}" in output, output
             assert "log out and back in" in output, output
+            assert FOCUS_EVENTS_MISSING in output, output
             assert app.app("invoke", "get_window_context")["app_name"] == "Unknown"
             wait_for("the portal's dialog to be asked for", lambda: ASKING in app.output(), timeout=60)
         # Keys through Mutter's interface (no dialog to answer): the text the
@@ -188,10 +197,13 @@ def main():
         print("ok - a one-shot command asks through the portal's dialog, then sends its key")
         check_mutter_keys(desktop, binary, term)
         print("ok - opted in to Mutter's internal interface, the keys and pasted text reach the terminal")
+        check_focus_events(desktop, binary)
+        print("ok - the shell's focus events wake the profile follower and reach the page")
     finally:
         desktop.__exit__(None, None, None)
     check_missing_extension_is_explained(binary)
-    print("ok - without the extension the app runs and says what to do; text to paste fails in one line")
+    print("ok - without the extension the app runs, says what to do and looks on a timer; text to paste "
+          "fails in one line")
     return 0
 
 

@@ -62,27 +62,26 @@ def check_profile_follows(app, open_shell):
     assert state["profile_reason"].startswith("Following: Terminal in "), state
 
 
-# What the app says at start where the desktop's focus events wake both the
-# profile follower and the page (desktop_app.cpp's focus_events_line).
+# What the app says at start about who waits for the desktop's focus events
+# (desktop_app.cpp's focus_events_line).
 FOCUS_EVENTS_USED = ("Focus changes: the profile follower is woken by the desktop's focus events; "
                      "the page is sent each change")
+FOCUS_EVENTS_MISSING = "Focus changes: the profile follower looks once a second; the page polls for it"
 
 
-def check_focus_is_pushed(app, terms, focus):
+def check_focus_is_pushed(app, app_ids, focus):
     """The desktop tells the app of focus changes instead of being asked on
     a timer: the app says at start that the profile follower and the page
-    wait for its focus events. With WebDriver, the page also says it is
-    told (window_context_pushed) and each focus change reaches it as a
-    "window-context" event naming the newly focused window."""
-    assert FOCUS_EVENTS_USED in app.output(), app.output()
-    if not app.driver:
-        return
+    wait for its focus events, the page says it is told
+    (window_context_pushed), and each focus(app_id) reaches the page as a
+    "window-context" event naming that window. Needs KestrelonApp(webdriver=True)."""
     from live_record_e2e import WINDOW_RECORD, contexts
+    assert FOCUS_EVENTS_USED in app.output(), app.output()
     assert app.js("return window.__KESTRELON__.os.window_context_pushed") is True
     assert app.js(WINDOW_RECORD), "the page listens for window-context events"
-    for term in terms:
-        focus(term.app_id)
-        wait_for(f"the pushed context of {term.app_id}", lambda: (contexts(app) or [None])[-1] == term.app_id)
+    for app_id in app_ids:
+        focus(app_id)
+        wait_for(f"the pushed context of {app_id}", lambda: (contexts(app) or [None])[-1] == app_id)
 
 
 # Outside a US layout: typed where the layout has keys, pasted elsewhere.

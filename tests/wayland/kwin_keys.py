@@ -64,7 +64,8 @@ def main():
             print("ok - text outside the layout is pasted byte for byte; the clipboard is kept")
             check_focus_follows(app, [first, second, first], desktop.focus)
             print("ok - the window context follows the focus between two native windows")
-            check_focus_is_pushed(app, [second, first], desktop.focus)
+        with desktop.webdriver(), KestrelonApp(desktop=desktop, app=binary, webdriver=True) as app:
+            check_focus_is_pushed(app, [second.app_id, first.app_id], desktop.focus)
             print("ok - KWin's focus events wake the profile follower and reach the page")
     finally:
         desktop.__exit__(None, None, None)

@@ -16,14 +16,15 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from harness import APP, ROOT, KestrelonApp, wait_for  # noqa: E402
-from key_checks import (WlClipboard, check_focus_follows, check_focus_is_pushed,  # noqa: E402
-                        check_keys, check_pasted_text)
+from key_checks import (FOCUS_EVENTS_MISSING, WlClipboard, check_focus_follows,  # noqa: E402
+                        check_focus_is_pushed, check_keys, check_pasted_text)
 from wayland_desktops import DesktopUnavailable, KwinDesktop  # noqa: E402
 
 
 def check_missing_grant_is_explained(desktop, binary):
-    """Without the desktop entry KWin hides fake input: the app still starts
-    and says at start why it cannot send keys."""
+    """Without the desktop entry KWin hides fake input and the window list:
+    the app still starts, says at start why it cannot send keys, and looks
+    at the focused window on a timer."""
     with KestrelonApp(desktop=desktop, app=binary) as app:
         wait_for("the start-up check", lambda: "KWin did not offer keyboard input" in app.output(),
                  timeout=15)
@@ -33,6 +34,7 @@ def check_missing_grant_is_explained(desktop, binary):
         sent = app.app("invoke", "synthesize_key", json.dumps({"key": "Return", "modifiers": []}),
                        check=False)
         assert sent.returncode == 1 and "KWin did not offer" in sent.stdout + sent.stderr, sent
+        wait_for("the line about focus changes", lambda: FOCUS_EVENTS_MISSING in app.output())
 
 
 def grant(desktop, binary):
@@ -53,7 +55,7 @@ def main():
         first = desktop.terminal("logtty-a")
         second = desktop.terminal("logtty-b")
         check_missing_grant_is_explained(desktop, binary)
-        print("ok - without the grant the app starts and says why it cannot send keys")
+        print("ok - without the grant the app starts, says why it cannot send keys and looks on a timer")
         grant(desktop, binary)
         with KestrelonApp(desktop=desktop, app=binary) as app:
             assert "KWin did not offer" not in app.output(), app.output()

@@ -7,6 +7,7 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 for path in usr/bin/kestrelon usr/bin/kestrelon-cli usr/bin/kestrelon-stt \
+  usr/bin/kestrelon-clipboard-keeper \
   usr/share/applications/dev.kestrelon.app.desktop \
   usr/share/gnome-shell/extensions/kestrelon-focus@kestrelon.dev/metadata.json \
   usr/share/gnome-shell/extensions/kestrelon-focus@kestrelon.dev/extension.js \

@@ -6,6 +6,8 @@ app: each raises AssertionError with what the terminal read instead.
     check_profile_follows(app, open_shell)         # open_shell() focuses a shell
     check_pasted_text(app, term, clipboard)        # text outside the layout
     check_focus_is_pushed(app, [a_id, b_id], focus)  # told, not asked on a timer
+    check_rich_clipboard_kept(app, term, clipboard) # every type of it (KWin)
+    check_empty_clipboard_kept(app, term, clipboard)
 """
 
 import base64
@@ -106,6 +108,38 @@ class WlClipboard:
                              timeout=10).stdout.decode()
         assert got == text, got
 
+    def set_types(self, keeper, content):
+        """Content of several types at once, which wl-copy cannot offer: set
+        by the app's clipboard keeper (`keeper`, fed its documented input),
+        and checked with wl-paste before a test relies on it."""
+        encoded = b"".join(b"%d %d\n" % (len(t.encode()), len(d)) + t.encode() + d
+                           for t, d in content.items())
+        subprocess.run([keeper], input=encoded, env=self.env, check=True, timeout=10,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.expect_types(content)
+
+    def expect_types(self, content):
+        listed = subprocess.run(["wl-paste", "--list-types"], env=self.env, capture_output=True,
+                                timeout=10, check=True).stdout.decode().split()
+        assert sorted(listed) == sorted(content), listed
+        for mime_type, data in content.items():
+            got = subprocess.run(["wl-paste", "--no-newline", "--type", mime_type], env=self.env,
+                                 capture_output=True, timeout=10, check=True).stdout
+            assert got == data, (mime_type, got)
+
+    def clear(self):
+        subprocess.run(["wl-copy", "--clear"], env=self.env, check=True, timeout=10)
+
+    def expect_empty(self):
+        """KWin announces no selection at all while the clipboard is empty,
+        so wl-paste waits; one that names types within 2 s means content."""
+        try:
+            listed = subprocess.run(["wl-paste", "--list-types"], env=self.env,
+                                    capture_output=True, timeout=2)
+        except subprocess.TimeoutExpired:
+            return
+        assert listed.returncode != 0 and not listed.stdout, listed
+
 
 class TerminalClipboard:
     """The clipboard as the program in a terminal sees it (foot): set with
@@ -145,6 +179,30 @@ def check_pasted_text(app, term, clipboard):
     app.app("invoke", "type_text", json.dumps({"text": TEXT_OUTSIDE_LAYOUT}))
     term.wait_for_bytes(TEXT_OUTSIDE_LAYOUT.encode())
     clipboard.expect(USERS_CLIPBOARD)
+
+
+RICH_CLIPBOARD = {"text/html": b"<b>the user's</b> words", "text/plain": b"the user's words",
+                  "image/png": bytes(range(256)) * 4}
+
+
+def check_rich_clipboard_kept(app, term, clipboard, keeper):
+    """A user's content of several types (rich text and an image) comes
+    back with every type and every byte after a paste."""
+    clipboard.set_types(keeper, RICH_CLIPBOARD)
+    term.clear()
+    app.app("invoke", "type_text", json.dumps({"text": TEXT_OUTSIDE_LAYOUT}))
+    term.wait_for_bytes(TEXT_OUTSIDE_LAYOUT.encode())
+    clipboard.expect_types(RICH_CLIPBOARD)
+
+
+def check_empty_clipboard_kept(app, term, clipboard):
+    """An empty clipboard is empty again after a paste."""
+    clipboard.clear()
+    clipboard.expect_empty()
+    term.clear()
+    app.app("invoke", "type_text", json.dumps({"text": TEXT_OUTSIDE_LAYOUT}))
+    term.wait_for_bytes(TEXT_OUTSIDE_LAYOUT.encode())
+    clipboard.expect_empty()
 
 
 def check_unpastable_text_fails(type_text, reason):

@@ -16,8 +16,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, HERE)
 from harness import APP, ROOT, KestrelonApp, wait_for  # noqa: E402
-from key_checks import (FOCUS_EVENTS_MISSING, WlClipboard, check_focus_follows,  # noqa: E402
-                        check_focus_is_pushed, check_keys, check_pasted_text)
+from key_checks import (FOCUS_EVENTS_MISSING, WlClipboard, check_empty_clipboard_kept,  # noqa: E402
+                        check_focus_follows, check_focus_is_pushed, check_keys,
+                        check_pasted_text, check_rich_clipboard_kept)
 from wayland_desktops import DesktopUnavailable, KwinDesktop  # noqa: E402
 
 
@@ -44,6 +45,10 @@ def grant(desktop, binary):
     time.sleep(2.5)  # KWin rereads desktop entries about 2 s after a change
 
 
+def keeper_beside(binary):
+    return os.path.join(os.path.dirname(os.path.abspath(binary)), "kestrelon-clipboard-keeper")
+
+
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else APP
     try:
@@ -64,6 +69,10 @@ def main():
             print("ok - south, Ctrl+C, Alt+Shift+N and typed text reach a native terminal")
             check_pasted_text(app, first, WlClipboard(desktop))
             print("ok - text outside the layout is pasted byte for byte; the clipboard is kept")
+            check_rich_clipboard_kept(app, first, WlClipboard(desktop), keeper_beside(binary))
+            print("ok - a clipboard of several types comes back with every type")
+            check_empty_clipboard_kept(app, first, WlClipboard(desktop))
+            print("ok - an empty clipboard is empty again after a paste")
             check_focus_follows(app, [first, second, first], desktop.focus)
             print("ok - the window context follows the focus between two native windows")
         with desktop.webdriver(), KestrelonApp(desktop=desktop, app=binary, webdriver=True) as app:

@@ -5,11 +5,13 @@
 #include "platform/gnome/mutter_remote_desktop.h"
 #include "platform/kde/kwin_fake_input_sink.h"
 #include "platform/kde/plasma_window_source.h"
+#include "platform/posix/executable_directory.h"
 #include "platform/posix/process_environment.h"
+#include "platform/wayland/clipboard_keeper.h"
+#include "platform/wayland/data_control_clipboard.h"
 #include "platform/wayland/foreign_toplevel_window_source.h"
 #include "platform/wayland/sway_window_source.h"
 #include "platform/wayland/wayland_globals.h"
-#include "platform/wayland/wl_clipboard.h"
 #include "platform/wayland/wlroots_input_sink.h"
 #include "platform/x11/x11_input_sink.h"
 #include "platform/x11/x11_window_source.h"
@@ -27,6 +29,18 @@ InputSinkFactory unavailable_sinks(std::string reason) {
     return [reason]() -> Result<std::unique_ptr<InputSink>> {
         return fail(reason);
     };
+}
+
+// The clipboard through data control, whose keeper is installed beside the
+// running executable.
+ClipboardFactory data_control_clipboards() {
+    auto directory = executable_directory();
+    if (!directory) {
+        return [reason = directory.error()]() -> Result<std::unique_ptr<Clipboard>> {
+            return fail("could not find the clipboard keeper: " + reason);
+        };
+    }
+    return data_control_clipboard_factory(*directory + "/" + std::string(kClipboardKeeperName));
 }
 
 constexpr const char* kRestoreTokenFile = "remote-desktop-restore-token";
@@ -105,7 +119,7 @@ SessionBackends open_session_backends(SessionFacts facts, const SessionOptions& 
     session.input_sinks = input_sinks_for(session, facts, options);
     session.window_source = window_source_for(session.windows, facts);
     if (session.output.backend == OutputBackend::Kde)
-        session.clipboards = wl_clipboard_factory();
+        session.clipboards = data_control_clipboards();
     if (session.output.backend == OutputBackend::GnomePortal ||
         session.output.backend == OutputBackend::GnomeInternal)
         session.clipboards = gnome_shell_clipboard_factory();

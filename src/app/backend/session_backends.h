@@ -39,7 +39,7 @@ struct SessionBackends {
     // (GNOME's portal); null elsewhere.
     std::shared_ptr<InputConsentPrompt> input_consent;
     // The clipboard that pastes text the chosen path cannot type: KDE's
-    // (wl-clipboard), GNOME Shell's (through Kestrelon's extension); empty
+    // (wlr-data-control), GNOME Shell's (through Kestrelon's extension); empty
     // where every character types (X11, wlroots).
     ClipboardFactory clipboards;
     // The chosen window source, shared by the commands.

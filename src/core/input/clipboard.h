@@ -5,7 +5,8 @@
 // content put back once the paste has taken the text. The saved content
 // stays where the implementation keeps it (in this process, or in the
 // desktop itself), so it never has to pass through the caller. The platform
-// implementations live in src/platform (wl-clipboard on KDE).
+// implementations live in src/platform (wlr-data-control on KDE, the shell
+// extension on GNOME).
 
 #include "core/result.h"
 

@@ -351,16 +351,19 @@ class KestrelonApp:
         self.click(f"[role=menuitem][data-profile={profile}]")
         wait_for("the menu to close", lambda: self.js("return document.querySelector('[role=menu]') === null"))
 
+    # The Settings dialog among the page's dialogs: Help, once opened, stays
+    # in the page as a hidden dialog of its own.
+    SETTINGS_DIALOG = ("[...document.querySelectorAll('[role=dialog][aria-labelledby]')].find(d => "
+                       "document.getElementById(d.getAttribute('aria-labelledby'))?.textContent === 'Settings')")
+
     def open_settings(self):
         self.click("button[aria-label=Settings]")
-        wait_for("the Settings dialog", lambda: self.js(
-            "const d = document.querySelector('[role=dialog]');"
-            "return d && d.getAttribute('aria-labelledby') && "
-            "document.getElementById(d.getAttribute('aria-labelledby')).textContent === 'Settings';"))
+        wait_for("the Settings dialog", lambda: self.js(f"return {self.SETTINGS_DIALOG} !== undefined"))
 
     def close_settings(self):
-        self.click("[role=dialog] button[aria-label=Close]")
-        wait_for("the dialog to close", lambda: self.js("return document.querySelector('[role=dialog]') === null"))
+        label = self.js(f"return {self.SETTINGS_DIALOG}.getAttribute('aria-labelledby')")
+        self.click(f'[role=dialog][aria-labelledby="{label}"] button[aria-label=Close]')
+        wait_for("the dialog to close", lambda: self.js(f"return {self.SETTINGS_DIALOG} === undefined"))
 
     # The automation pad.
 

@@ -7,6 +7,8 @@ the control socket.
 - an xterm with bash -> terminal, within a second; the header says why;
 - an xterm running the pinned real Codex -> codex, within a second;
 - a window that is no terminal -> the profile stays;
+- a kitty window with bash -> terminal; the same kitty with a second tab
+  leaves a profile chosen by hand (which tab shows cannot be told);
 - a profile chosen by hand (the page's own call) holds while the focus
   stays, and the next window the user focuses is followed again;
 - tmux in an xterm, its active pane switched between the real Claude Code
@@ -28,7 +30,7 @@ import tempfile
 import time
 
 from harness import KestrelonApp, check, run_checks, skip_setup_wizard, wait_for
-from terminals import REAL_TOOLS, NoTerminal, Xterm, engine_profile_reader, real_tool
+from terminals import REAL_TOOLS, Kitty, NoTerminal, Xterm, engine_profile_reader, real_tool
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FOLLOW_LIMIT = 1.0
@@ -104,6 +106,25 @@ def check_other_window_and_hand_choice(app, read, shell, codex):
                   becomes(read, "terminal", FOLLOW_LIMIT) is not None, read())
 
 
+def check_kitty(app, read, shell):
+    """A kitty window with one shell (beside it kitty's prewarm helper) is
+    followed like an xterm; once the kitty has a second tab its tree cannot
+    say which tab shows, so a choice by hand stays."""
+    with Kitty(app.env, ["bash", "--norc"]) as kitty:
+        app.bridge("set_active_profile", {"profileId": "gemini"})
+        kitty.focus()
+        took = becomes(read, "terminal", FOLLOW_LIMIT)
+        check("a kitty with bash focused -> terminal within 1 s", took is not None, read())
+        wait_for("the header's reason", lambda: (header_reason(app) or "").startswith("Following: Terminal in "),
+                 timeout=5)
+        kitty.open_tab(["bash", "--norc"])
+        shell.focus()
+        check("back in the shell's xterm -> terminal", becomes(read, "terminal", FOLLOW_LIMIT) is not None, read())
+        app.bridge("set_active_profile", {"profileId": "gemini"})
+        kitty.focus()
+        check("a kitty with two tabs focused leaves a choice by hand", stays(read, "gemini", 2.5), read())
+
+
 def check_tmux_panes(app, read, scratch):
     claude_path = real_tool("claude")
     if not claude_path:
@@ -169,6 +190,7 @@ def checks():
                 codex = check_focus_follows(app, read, shell, scratch)
                 try:
                     check_other_window_and_hand_choice(app, read, shell, codex)
+                    check_kitty(app, read, shell)
                     check_tmux_panes(app, read, scratch)
                     check_setting_off(app, read, shell)
                 finally:

@@ -1,11 +1,12 @@
-"""Real xterm windows (and one that is no terminal) for the focused-tool
+"""Real xterm and kitty windows (and one that is no terminal) for the focused-tool
 tests and measurements: each is found by its own instance name and takes the
 input focus through xdotool (XSetInputFocus: the harness's Xvfb has no
 window manager).
 
-    from terminals import Xterm, engine_profile_reader, real_tool
+    from terminals import Kitty, Xterm, engine_profile_reader, real_tool
     with Xterm(app.env, ["bash", "--norc"]) as shell:
         shell.focus()
+    with Kitty(app.env, ["bash", "--norc"]) as kitty:   # kitty.open_tab([...])
     read = engine_profile_reader(app)     # the engine's profile, on one socket
     codex = real_tool("codex")            # None when the real-tools cache lacks it
 """
@@ -54,10 +55,12 @@ def command_name(pid):
 class XWindow:
     """An X program's window, found by the instance name given with -name."""
 
+    name_option = "-name"
+
     def __init__(self, env, program, arguments, cwd=None):
         self.env = env
         self.name = f"kestrelon-follow-{os.getpid()}-{next(_names)}"
-        self.process = subprocess.Popen([program, "-name", self.name, *arguments], env=env, cwd=cwd,
+        self.process = subprocess.Popen([program, self.name_option, self.name, *arguments], env=env, cwd=cwd,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = None
         wait_for(f"the window {self.name}", self._find, timeout=20)
@@ -113,6 +116,28 @@ class Xterm(XWindow):
 
     def __init__(self, env, command, cwd=None):
         super().__init__(env, "xterm", ["-e", *command], cwd)
+
+
+class Kitty(XWindow):
+    """A kitty window running `command`: a kitty process of its own, with
+    kitty's prewarm helper beside the command's session. open_tab(command)
+    adds a tab through kitty's remote control."""
+
+    name_option = "--name"
+
+    def __init__(self, env, command, cwd=None):
+        self.socket = f"/tmp/kestrelon-kitty-{os.getpid()}-{next(_names)}"
+        super().__init__(env, "kitty", ["--config", "NONE", "-o", "allow_remote_control=yes",
+                                        "--listen-on", f"unix:{self.socket}", *command], cwd)
+
+    def open_tab(self, command):
+        subprocess.run(["kitty", "@", "--to", f"unix:{self.socket}", "launch", "--type=tab", *command],
+                       env=self.env, check=True, capture_output=True, timeout=20)
+
+    def close(self):
+        super().close()
+        if os.path.exists(self.socket):
+            os.unlink(self.socket)
 
 
 class NoTerminal(XWindow):

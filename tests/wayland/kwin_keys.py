@@ -18,7 +18,7 @@ sys.path.insert(0, HERE)
 from harness import APP, ROOT, KestrelonApp, wait_for  # noqa: E402
 from key_checks import (FOCUS_EVENTS_MISSING, WlClipboard, check_empty_clipboard_kept,  # noqa: E402
                         check_focus_follows, check_focus_is_pushed, check_keys,
-                        check_pasted_text, check_rich_clipboard_kept)
+                        check_pasted_text, check_profile_follows, check_rich_clipboard_kept)
 from wayland_desktops import DesktopUnavailable, KwinDesktop  # noqa: E402
 
 
@@ -36,6 +36,20 @@ def check_missing_grant_is_explained(desktop, binary):
                        check=False)
         assert sent.returncode == 1 and "KWin did not offer" in sent.stdout + sent.stderr, sent
         wait_for("the line about focus changes", lambda: FOCUS_EVENTS_MISSING in app.output())
+
+
+def check_shell_in_kitty_is_followed(app, desktop):
+    """A kitty window of its own process, with kitty's prewarm helper beside
+    the shell, is walked like any terminal: the shell decides."""
+    shells = []
+
+    def open_shell():
+        shells.append(desktop.terminal("shell-k", program=["bash", "--norc", "--noprofile"]))
+        desktop.focus("shell-k")
+
+    check_profile_follows(app, open_shell)
+    shells[0].process.terminate()
+    shells[0].process.wait(timeout=10)
 
 
 def grant(desktop, binary):
@@ -75,6 +89,8 @@ def main():
             print("ok - an empty clipboard is empty again after a paste")
             check_focus_follows(app, [first, second, first], desktop.focus)
             print("ok - the window context follows the focus between two native windows")
+            check_shell_in_kitty_is_followed(app, desktop)
+            print("ok - a shell focused in a kitty window turns the profile to terminal")
         with desktop.webdriver(), KestrelonApp(desktop=desktop, app=binary, webdriver=True) as app:
             check_focus_is_pushed(app, [second.app_id, first.app_id], desktop.focus)
             print("ok - KWin's focus events wake the profile follower and reach the page")

@@ -5,27 +5,27 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <string_view>
 
 namespace kestrelon {
 namespace {
 
 // Terminals whose one process serves many windows: the tree under it mixes
-// them all. (A terminal with tabs or splits is caught by its several
-// sessions instead.)
-constexpr std::array<std::string_view, 13> kSharedTerminalServers{"gnome-terminal-server",
-                                                                  "gnome-terminal-",
-                                                                  "konsole",
-                                                                  "kitty",
-                                                                  "kgx",
-                                                                  "ptyxis-agent",
-                                                                  "wezterm-gui",
-                                                                  "urxvtd",
-                                                                  "xfce4-terminal",
-                                                                  "mate-terminal",
-                                                                  "tilix",
-                                                                  "guake",
-                                                                  "yakuake"};
+// them all. (A terminal with tabs or splits, or one whose single instance
+// holds several windows, as `kitty --single-instance` does, is caught by its
+// several sessions instead.)
+constexpr std::array<std::string_view, 12> kSharedTerminalServers{
+    "gnome-terminal-server", "gnome-terminal-", "konsole", "kgx",
+    "ptyxis-agent",          "wezterm-gui",     "urxvtd",  "xfce4-terminal",
+    "mate-terminal",         "tilix",           "guake",   "yakuake"};
+
+// Terminals that fork a helper beside their sessions: kitty forks, at start,
+// a copy of itself with no terminal (its prewarm process), and every kitten
+// a window runs (an overlay, a kitten window) is forked from that copy as a
+// session on a terminal of its own. The helper is no session; what it
+// forks is.
+constexpr std::array<std::string_view, 1> kTerminalsWithHelpers{"kitty"};
 
 // Bounds against a runaway or cyclic table (a pid reused mid-walk).
 constexpr int kMaxDepth = 24;
@@ -39,12 +39,25 @@ struct Verdict {
     std::optional<Profile> tool;
 };
 
-bool is_shared_server(const ProcessRecord& terminal) {
-    const auto listed = [](std::string_view name) {
-        return std::ranges::find(kSharedTerminalServers, name) != kSharedTerminalServers.end();
+template <std::size_t N>
+bool is_listed(const ProcessRecord& terminal, const std::array<std::string_view, N>& names) {
+    const auto listed = [&](std::string_view name) {
+        return std::ranges::find(names, name) != names.end();
     };
     return listed(terminal.command_name) ||
            (terminal.executable_name && listed(*terminal.executable_name));
+}
+
+bool is_shared_server(const ProcessRecord& terminal) {
+    return is_listed(terminal, kSharedTerminalServers);
+}
+
+// The helper is the terminal's own copy: the same command and executable,
+// and no terminal of its own (each session has one).
+bool is_helper_of(const ProcessRecord& terminal, const ProcessRecord& child) {
+    return is_listed(terminal, kTerminalsWithHelpers) && child.terminal == 0 &&
+           child.command_name == terminal.command_name &&
+           child.executable_name == terminal.executable_name;
 }
 
 // The tmux options that choose the server: -L NAME and -S PATH, from the
@@ -104,8 +117,20 @@ public:
         return {role.kind == ProcessKind::Shell ? Finding::Shell : Finding::Other, std::nullopt};
     }
 
-    // The sessions directly under the terminal's own process.
-    std::vector<ProcessId> sessions_of(ProcessId terminal) { return processes_.children(terminal); }
+    // The sessions under the terminal's own process: its children, where a
+    // helper of the terminal's stands for what it has forked. A child that
+    // cannot be read counts: nothing says it is no session.
+    std::vector<ProcessId> sessions_of(const ProcessRecord& terminal) {
+        std::vector<ProcessId> sessions;
+        for (const ProcessId child_pid : processes_.children(terminal.pid)) {
+            const auto child = processes_.process(child_pid);
+            if (child && is_helper_of(terminal, *child))
+                std::ranges::copy(processes_.children(child_pid), std::back_inserter(sessions));
+            else
+                sessions.push_back(child_pid);
+        }
+        return sessions;
+    }
 
 private:
     // A child on the parent's terminal counts only while its group is in
@@ -207,7 +232,7 @@ std::optional<Profile> profile_of_focused_terminal(const TerminalWindow& window,
     if (!terminal)
         return std::nullopt;
     TreeWalk walk(processes, tmux, window.pid);
-    if (is_shared_server(*terminal) || walk.sessions_of(window.pid).size() > 1)
+    if (is_shared_server(*terminal) || walk.sessions_of(*terminal).size() > 1)
         return tool_of_title(window.title);
     return profile_of(walk.visit(window.pid, 0));
 }

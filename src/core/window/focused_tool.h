@@ -8,9 +8,13 @@
 //   of tmux with the client's terminal (or remembered while the terminal
 //   has not woken since);
 // - a terminal process serving several windows or tabs (gnome-terminal-server,
-//   konsole, kitty's single instance, any terminal with more than one
-//   session under it) cannot tell which of them is focused: only a title the
-//   tool sets itself decides there, never a guess.
+//   konsole, any terminal with more than one session under it, such as a
+//   kitty with two tabs or `kitty --single-instance` with two windows)
+//   cannot tell which of them is focused: only a title the tool sets itself
+//   decides there, never a guess;
+// - kitty's prewarm helper (a copy of kitty with no terminal) is no session,
+//   the kittens it forks are: a kitty window with one shell is walked like
+//   an xterm, one showing a kitten over its shell goes by the title.
 // A tool gives its profile, a plain shell the terminal profile, anything
 // else (an editor, a process that ended, no answer) nullopt: leave the
 // profile as it is.

@@ -298,6 +298,92 @@ TEST(FocusedTool, ATerminalServingSeveralWindowsGoesByTheToolsTitleOnly) {
     }
 }
 
+// A kitty (100) started with `argv`, as ps shows kitty 0.26 on Debian 12:
+// beside its sessions, its prewarm helper (110), a copy of kitty leading a
+// session of its own with no terminal, from which the kittens its windows
+// run are forked.
+std::vector<FakeProcess> kitty(std::vector<std::string> argv, std::vector<FakeProcess> below) {
+    std::vector<FakeProcess> tree{
+        {100, 1, 90, 0, -1, "kitty", argv},
+        {110, 100, 110, 0, -1, "kitty", argv},
+    };
+    tree.insert(tree.end(), below.begin(), below.end());
+    return tree;
+}
+
+// A shell kitty starts in a window: it leads its own session on `terminal`,
+// whose foreground group is `foreground`.
+FakeProcess kitty_shell(ProcessId pid, long terminal, long foreground) {
+    return {pid, 100, static_cast<long>(pid), terminal, foreground, "bash", {"bash", "--posix"}};
+}
+
+TEST(FocusedTool, KittyIsWalkedWhileItsWindowHasItsOneSession) {
+    const std::vector<std::string> plain{"kitty", "--title", "dev"};
+    const std::vector<std::string> single{"kitty", "-1", "--title", "dev"};
+    auto helper_ended = kitty(plain, {kitty_shell(101, kPts1, 101)});
+    helper_ended[1].ended = true;
+    auto sakura_copy = kitty(plain, {kitty_shell(101, kPts1, 101)});
+    sakura_copy[0].comm = sakura_copy[1].comm = "sakura";
+    const std::string shells_title = "dev@host: ~";
+    struct Case {
+        const char* desc;
+        std::vector<FakeProcess> tree;
+        std::string title;
+        std::optional<Profile> want;
+    };
+    const Case cases[] = {
+        // One window, one tab: the helper is no session.
+        {"a shell at its prompt", kitty(plain, {kitty_shell(101, kPts1, 101)}), shells_title,
+         Profile::Terminal},
+        {"claude under the shell",
+         kitty(plain,
+               {kitty_shell(101, kPts1, 102), {102, 101, 102, kPts1, 102, "claude", {"claude"}}}),
+         shells_title, Profile::Claude},
+        {"an editor under the shell",
+         kitty(plain, {kitty_shell(101, kPts1, 102), {102, 101, 102, kPts1, 102, "vim", {"vim"}}}),
+         shells_title, std::nullopt},
+        {"claude as the window's program",
+         kitty(plain, {{101, 100, 101, kPts1, 101, "claude", {"claude"}}}), shells_title,
+         Profile::Claude},
+        {"the single instance with one window", kitty(single, {kitty_shell(101, kPts1, 101)}),
+         shells_title, Profile::Terminal},
+        {"no helper",
+         {{100, 1, 90, 0, -1, "kitty", plain}, kitty_shell(101, kPts1, 101)},
+         shells_title,
+         Profile::Terminal},
+        // Several sessions, or a child that may be one: the title decides.
+        {"two tabs, a shell's title",
+         kitty(plain, {kitty_shell(101, kPts1, 101), kitty_shell(201, kPts2, 201)}), shells_title,
+         std::nullopt},
+        {"two tabs, claude's title",
+         kitty(plain, {kitty_shell(101, kPts1, 101), kitty_shell(201, kPts2, 201)}),
+         "\u2733 Claude Code", Profile::Claude},
+        {"the single instance with two windows, a shell's title",
+         kitty(single, {kitty_shell(101, kPts1, 101), kitty_shell(201, kPts2, 201)}), shells_title,
+         std::nullopt},
+        {"the single instance with two windows, gemini's title",
+         kitty(single, {kitty_shell(101, kPts1, 101), kitty_shell(201, kPts2, 201)}),
+         "Gemini - kestrelon", Profile::Gemini},
+        {"a kitten the helper forked over the shell",
+         kitty(plain, {kitty_shell(101, kPts1, 101), {120, 110, 120, kPts2, 120, "kitty", plain}}),
+         shells_title, std::nullopt},
+        {"a kitten kitty started itself on a terminal of its own",
+         kitty(plain, {kitty_shell(101, kPts1, 101), {120, 100, 120, kPts2, 120, "kitty", plain}}),
+         shells_title, std::nullopt},
+        {"a program kitty started with no terminal (a link opened)",
+         kitty(plain, {kitty_shell(101, kPts1, 101), {130, 100, 130, 0, -1, "xdg-open", {}}}),
+         shells_title, std::nullopt},
+        {"a helper that cannot be read", helper_ended, shells_title, std::nullopt},
+        {"another terminal's copy of itself is a session", sakura_copy, shells_title, std::nullopt},
+    };
+    FakeTmux tmux;
+    for (const auto& c : cases) {
+        FakeProcessTable table(c.tree);
+        EXPECT_EQ(profile_of_focused_terminal({100, c.title}, table, {tmux, std::nullopt}), c.want)
+            << c.desc;
+    }
+}
+
 TEST(FocusedTool, ACyclicTableEndsTheWalk) {
     // A pid reused while the walk runs can make a process its own
     // descendant; the walk must still end.

@@ -110,17 +110,22 @@ def check_kitty(app, read, shell):
     """A kitty window with one shell (beside it kitty's prewarm helper) is
     followed like an xterm; once the kitty has a second tab its tree cannot
     say which tab shows, so a choice by hand stays."""
-    with Kitty(app.env, ["bash", "--norc"]) as kitty:
+    def choose_gemini_in_xterm():
+        # Chosen while a window of the user's is in front (one chosen in the
+        # app's own window would be for the window focused next).
+        shell.focus()
+        check("back in the shell's xterm -> terminal", becomes(read, "terminal", FOLLOW_LIMIT) is not None, read())
         app.bridge("set_active_profile", {"profileId": "gemini"})
+
+    with Kitty(app.env, ["bash", "--norc"]) as kitty:
+        choose_gemini_in_xterm()
         kitty.focus()
         took = becomes(read, "terminal", FOLLOW_LIMIT)
         check("a kitty with bash focused -> terminal within 1 s", took is not None, read())
         wait_for("the header's reason", lambda: (header_reason(app) or "").startswith("Following: Terminal in "),
                  timeout=5)
         kitty.open_tab(["bash", "--norc"])
-        shell.focus()
-        check("back in the shell's xterm -> terminal", becomes(read, "terminal", FOLLOW_LIMIT) is not None, read())
-        app.bridge("set_active_profile", {"profileId": "gemini"})
+        choose_gemini_in_xterm()
         kitty.focus()
         check("a kitty with two tabs focused leaves a choice by hand", stays(read, "gemini", 2.5), read())
 

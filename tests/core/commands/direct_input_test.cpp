@@ -408,7 +408,8 @@ TEST_F(PasteTest, APasteThatCannotBeMadeFailsInOneLine) {
          {}},
         {"the user's clipboard cannot be read: nothing is typed",
          [this] { script->save_error = "reading text/html timed out"; },
-         "Failed to type text: could not read the clipboard to keep it: reading text/html timed out",
+         "Failed to type text: could not read the clipboard to keep it: reading text/html timed "
+         "out",
          {"save"}},
         {"the window never asks: the user's clipboard still goes back",
          [this] { script->window_ignores_paste = true; },

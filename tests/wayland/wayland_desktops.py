@@ -462,7 +462,9 @@ class GnomeDesktop(WaylandDesktop):
         Shift+Tab twice, Return), or cancels it (Escape)."""
         wait_for("the portal's dialog", lambda: asked() and self.focused()[0] not in (
             "dev.kestrelon.app", "logtty-a", "logtty-b"), timeout=60)
-        time.sleep(1)  # the dialog maps before it takes keys
+        # The dialog takes keys once its opening animation has ended, which
+        # the shell tells no client; on a loaded machine that took over 1 s.
+        time.sleep(3)
         if allow:
             self.press_through_mutter(cli, ("Tab", []), ("Space", []), ("Tab", ["shift"]),
                                       ("Tab", ["shift"]), ("Return", []))

@@ -59,6 +59,15 @@ def grant(desktop, binary):
     time.sleep(2.5)  # KWin rereads desktop entries about 2 s after a change
 
 
+def check_commands_in_order(app, term):
+    """The direct commands share one fake-input connection: the keys of
+    commands sent one after another reach the terminal in their order."""
+    app.app("invoke", "type_text", json.dumps({"text": "ab"}))
+    app.app("invoke", "synthesize_key", json.dumps({"key": "c", "modifiers": ["shift"]}))
+    app.app("invoke", "type_text", json.dumps({"text": "d"}))
+    term.wait_for_bytes(b"abCd")
+
+
 def keeper_beside(binary):
     return os.path.join(os.path.dirname(os.path.abspath(binary)), "kestrelon-clipboard-keeper")
 
@@ -81,6 +90,8 @@ def main():
             desktop.focus(first.app_id)
             check_keys(app, first)
             print("ok - south, Ctrl+C, Alt+Shift+N and typed text reach a native terminal")
+            check_commands_in_order(app, first)
+            print("ok - consecutive commands on the one shared connection arrive in order")
             check_pasted_text(app, first, WlClipboard(desktop))
             print("ok - text outside the layout is pasted byte for byte; the clipboard is kept")
             check_rich_clipboard_kept(app, first, WlClipboard(desktop), keeper_beside(binary))

@@ -6,8 +6,9 @@ comparison. GNOME is measured twice: through Mutter's internal interface
 (gnome) and through the remote-desktop portal (gnome-portal). With --paste,
 a type_text of a text the layout lacks ("→", pasted on KDE and GNOME) is
 measured instead: until the terminal has read it, and until the command
-has answered (the user's clipboard back in place).
-Usage: measure_keys.py [kwin|gnome|gnome-portal|x11 ...] [--presses N] [--paste]"""
+has answered (the user's clipboard back in place). With --type, the same
+for a type_text of "a", which the layout has (typed as a key).
+Usage: measure_keys.py [kwin|gnome|gnome-portal|x11 ...] [--presses N] [--paste|--type]"""
 
 import json
 import os
@@ -62,15 +63,19 @@ def measure(app, term, presses):
 PASTED = "→"
 
 
-def measure_paste(app, term, runs):
-    """type_text of a character the layout lacks, through the control socket."""
+TYPED = "a"
+
+
+def measure_paste(app, term, runs, text=PASTED):
+    """type_text of `text` (by default a character the layout lacks),
+    through the control socket."""
     connection = raw_connection(app)
     to_bytes, to_answer = [], []
     for _ in range(runs):
         term.clear()
         started = time.perf_counter()
-        connection.sendall((json.dumps({"cmd": "type_text", "args": {"text": PASTED}}) + "\n").encode())
-        while term.read() != PASTED.encode():
+        connection.sendall((json.dumps({"cmd": "type_text", "args": {"text": text}}) + "\n").encode())
+        while term.read() != text.encode():
             time.sleep(0.0002)
         to_bytes.append((time.perf_counter() - started) * 1000)
         answer = b""
@@ -81,7 +86,8 @@ def measure_paste(app, term, runs):
         time.sleep(0.05)
     connection.close()
     (bytes_median, bytes_p95), (answer_median, answer_p95) = percentiles(to_bytes), percentiles(to_answer)
-    return (f"pasted text to bytes median {bytes_median:.1f} ms, p95 {bytes_p95:.1f} ms; command answered "
+    what = "pasted text" if text == PASTED else f"typed {text!r}"
+    return (f"{what} to bytes median {bytes_median:.1f} ms, p95 {bytes_p95:.1f} ms; command answered "
             f"median {answer_median:.1f} ms, p95 {answer_p95:.1f} ms ({runs} runs)")
 
 
@@ -161,6 +167,9 @@ def main():
     if "--paste" in args:
         args.remove("--paste")
         run = measure_paste
+    if "--type" in args:
+        args.remove("--type")
+        run = lambda app, term, runs: measure_paste(app, term, runs, TYPED)  # noqa: E731
     desktops = {"kwin": on_kwin, "gnome": on_gnome, "gnome-portal": on_gnome_portal, "x11": on_x11}
     for name in args or list(desktops):
         try:

@@ -15,10 +15,10 @@
 
 namespace kestrelon {
 
-// Opens one sink: its own compositor connection, used by one thread at a time.
-Result<std::unique_ptr<InputSink>> open_kwin_input_sink();
-
 // The factory the keyboard holder and the direct input commands use on KDE.
+// Its sinks share one authenticated connection, opened at the first sink and
+// again when KWin dropped it (KWin takes over a second to answer each new
+// connection of a granted program); any thread may open and use a sink.
 InputSinkFactory kwin_input_sink_factory();
 
 // Why KWin did not offer `what` ("keyboard input", "its window list") to

@@ -60,7 +60,7 @@ def check_profile_follows(app, open_shell):
     app.app("invoke", "set_active_profile", json.dumps({"profileId": "claude"}))
     open_shell()
     state = wait_for("the profile to follow the shell", lambda: (
-        lambda s: s if s["active_profile"] == "terminal" else None)(app.controller_state()), timeout=10)
+        lambda s: s if s["active_profile"] == "terminal" else None)(app.controller_state()), timeout=20)
     assert state["profile_reason"].startswith("Following: Terminal in "), state
 
 

@@ -33,11 +33,12 @@ TEST(ProcProcessTable, ReadsARealChildAndForgetsItOnceItHasEnded) {
     ProcProcessTable table;
     const auto self = static_cast<ProcessId>(::getpid());
     const auto pid = static_cast<ProcessId>(child);
-    // The child shows as "sleep" once its exec is done.
+    // The child shows as "sleep" once its exec is done: the kernel names it
+    // a moment before the new command line is in place, so wait for both.
     std::optional<ProcessRecord> record;
     for (int tries = 0; tries < 500; ++tries) {
         record = table.process(pid);
-        if (record && record->command_name == "sleep")
+        if (record && record->command_name == "sleep" && !record->arguments.empty())
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

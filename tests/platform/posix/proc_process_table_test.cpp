@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,25 +25,44 @@ bool lists(const std::vector<ProcessId>& pids, ProcessId pid) {
     return std::ranges::find(pids, pid) != pids.end();
 }
 
-TEST(ProcProcessTable, ReadsARealChildAndForgetsItOnceItHasEnded) {
+pid_t start(std::vector<std::string> words) {
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
-        ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+        const int nothing = ::open("/dev/null", O_RDWR);
+        ::dup2(nothing, 0);
+        ::dup2(nothing, 1);
+        ::dup2(nothing, 2);
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
-    ProcProcessTable table;
-    const auto self = static_cast<ProcessId>(::getpid());
-    const auto pid = static_cast<ProcessId>(child);
-    // The child shows as "sleep" once its exec is done: the kernel names it
-    // a moment before the new command line is in place, so wait for both.
+    return child;
+}
+
+// The child's record once its exec is done: the kernel names the child a
+// moment before the new command line is in place, so both are waited for.
+std::optional<ProcessRecord> record_after_exec(ProcProcessTable& table, pid_t child,
+                                               std::string_view name) {
     std::optional<ProcessRecord> record;
     for (int tries = 0; tries < 500; ++tries) {
-        record = table.process(pid);
-        if (record && record->command_name == "sleep" && !record->arguments.empty())
+        record = table.process(static_cast<ProcessId>(child));
+        if (record && record->command_name == name && !record->arguments.empty())
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return record;
+}
+
+TEST(ProcProcessTable, ReadsARealChildAndForgetsItOnceItHasEnded) {
+    const pid_t child = start({"sleep", "30"});
+    ASSERT_GT(child, 0);
+    ProcProcessTable table;
+    const auto self = static_cast<ProcessId>(::getpid());
+    const auto pid = static_cast<ProcessId>(child);
+    const std::optional<ProcessRecord> record = record_after_exec(table, child, "sleep");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->command_name, "sleep");
     EXPECT_EQ(record->parent, self);
@@ -123,19 +144,11 @@ TEST(ProcProcessTable, AddsTheContextSwitchesOfEveryThread) {
 }
 
 TEST(ProcProcessTable, ARealProcessWakesOnlyWhenSomethingHappensToIt) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const pid_t child = start({"sleep", "30"});
+    ASSERT_GT(child, 0);
     ProcProcessTable table;
     const auto pid = static_cast<ProcessId>(child);
-    const auto sleeps = [&] {
-        return table.process(pid) && table.process(pid)->command_name == "sleep";
-    };
-    for (int tries = 0; tries < 500 && !sleeps(); ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(record_after_exec(table, child, "sleep"));
     // Settled into its sleep, it does not run at all.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto asleep = table.wakeups(pid);
@@ -156,23 +169,6 @@ TEST(ProcProcessTable, ARealProcessWakesOnlyWhenSomethingHappensToIt) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_EQ(table.wakeups(pid), std::nullopt);
-}
-
-pid_t start(std::vector<std::string> words) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int nothing = ::open("/dev/null", O_RDWR);
-        ::dup2(nothing, 0);
-        ::dup2(nothing, 1);
-        ::dup2(nothing, 2);
-        std::vector<char*> argv;
-        for (auto& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return child;
 }
 
 bool found(const char* program) {

@@ -188,6 +188,26 @@ Result<std::unique_ptr<PlasmaWindowSource::Connection>> PlasmaWindowSource::Conn
     return connection;
 }
 
+namespace {
+
+// Brings the connection up to date with KWin. A window announced during a
+// trip sends its state (title, pid, whether it is active) only on the next,
+// so a window that has just opened and taken the focus needs a second trip:
+// without it the window before would be named, and nothing would correct it
+// until the focus moved again.
+Status catch_up(PlasmaWindowSource::Connection& connection) {
+    constexpr int kMostTrips = 4;
+    for (int trip = 0; trip < kMostTrips; ++trip) {
+        const std::size_t known = connection.windows.size();
+        TRY(connection.globals->round_trip());
+        if (connection.windows.size() == known)
+            break;
+    }
+    return {};
+}
+
+} // namespace
+
 PlasmaWindowSource::PlasmaWindowSource() = default;
 PlasmaWindowSource::~PlasmaWindowSource() = default;
 
@@ -201,7 +221,7 @@ std::optional<ForegroundWindow> PlasmaWindowSource::foreground_window() {
         connection_ = std::move(*connection);
         unavailable_reason_.clear();
     }
-    if (Status current = connection_->globals->round_trip(); !current) {
+    if (Status current = catch_up(*connection_); !current) {
         unavailable_reason_ = current.error();
         connection_.reset();
         return std::nullopt;

@@ -265,11 +265,19 @@ class KwinDesktop(WaylandDesktop):
         return None
 
     def focus(self, app_id):
-        """Activates the window through a KWin script."""
-        self.run_script("for (const c of workspace.clientList())"
-                        f" if (c.resourceClass == '{app_id}') workspace.activeClient = c;\n")
-        wait_for(f"{app_id} to be active", lambda: any(
-            found == app_id and active for found, _, _, active in self.windows()))
+        """Activates the window through a KWin script, again while it is not
+        active: a window still mapping is not in KWin's list yet."""
+        activate = ("for (const c of workspace.clientList())"
+                    f" if (c.resourceClass == '{app_id}') workspace.activeClient = c;\n")
+
+        def active():
+            if any(found == app_id and is_active for found, _, _, is_active in self.windows()):
+                return True
+            self.run_script(activate)
+            return False
+
+        self.run_script(activate)
+        wait_for(f"{app_id} to be active", active, timeout=20)
 
 
 SWAY_CONFIG = """xwayland disable
